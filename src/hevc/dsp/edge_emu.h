@@ -1,0 +1,23 @@
+// Block edge emulation, for reference blocks that reach beyond a picture's replicated border.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zavo {
+
+// Writes the block at (src_x, src_y) of a w x h plane to dst, taking the nearest sample for each position
+// outside. `plane` is the sample at (0, 0), so that a far vector never forms a pointer outside the buffer.
+using EdgeEmuFn = void (*)(uint8_t* dst, const uint8_t* plane, ptrdiff_t dst_stride, ptrdiff_t src_stride,
+                           int block_w, int block_h, int src_x, int src_y, int w, int h);
+
+struct EdgeEmuTable {
+  EdgeEmuFn emulate;
+};
+
+void edge_emu_init(EdgeEmuTable& table, int bit_depth);
+
+void edge_emu_block(uint8_t* dst, const uint8_t* plane, ptrdiff_t dst_stride, ptrdiff_t src_stride,
+                    int block_w, int block_h, int src_x, int src_y, int w, int h);
+
+}  // namespace zavo
