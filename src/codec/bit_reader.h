@@ -34,7 +34,8 @@ inline int hevc_bitreader_bits_left(const BitReader& bits) {
 }
 
 inline void hevc_bitreader_skip(BitReader& bits, uint64_t count) {
-  bits.index += static_cast<uint32_t>(std::min<uint64_t>(count, static_cast<uint32_t>(bits.limit) - bits.index));
+  bits.index +=
+      static_cast<uint32_t>(std::min<uint64_t>(count, static_cast<uint32_t>(bits.limit) - bits.index));
 }
 
 // The next 32 bits, without moving.

@@ -67,8 +67,8 @@ struct ContextFree {
 };
 using ContextHandle = std::unique_ptr<DecoderContext, ContextFree>;
 
-// Runs the codec's init under the process-wide open lock. A failure leaves the context closed and without
-// private state.
+// Runs the codec's init under the process-wide open lock. A failure leaves the context closed and, unless
+// it was the lock that refused, without private state.
 [[nodiscard]] int codec_open(DecoderContext* context, const CodecRecord* codec);
 int codec_close(DecoderContext* context);
 
@@ -80,7 +80,12 @@ int codec_close(DecoderContext* context);
 // a size gets room for the coded size, and the output size as its own.
 inline constexpr int kPictureMargin = 32;
 [[nodiscard]] int codec_get_buffer(DecoderContext* context, VideoFrame* picture, int flags);
+[[nodiscard]] int codec_default_get_picture_buffer(DecoderContext* context, VideoFrame* picture, int flags);
 
+// Stamps `picture` with the context's picture stamp and pixel format.
+void codec_init_buffer_info(const DecoderContext* context, VideoFrame* picture);
+
+// Sets the coded and the output size; one that image_check_size refuses becomes 0 x 0.
 int codec_set_dimensions(DecoderContext* context, int width, int height);
 
 int codec_default_run_jobs(DecoderContext* context, CodecJob job, void* arguments, int* results, int count,

@@ -37,6 +37,9 @@ void frame_move_ref(VideoFrame* dst, VideoFrame* src);
 
 void frame_copy_properties(VideoFrame* dst, const VideoFrame* src);
 
+// Makes the empty `dst` show the planes of `src` without owning them.
+void frame_make_view(VideoFrame* dst, const VideoFrame* src);
+
 struct FrameFree {
   void operator()(VideoFrame* frame) const { frame_free(&frame); }
 };

@@ -53,13 +53,13 @@ template <class T>
 using MemArray = std::unique_ptr<T[], MemFree>;
 
 template <class T>
-  requires std::is_trivially_copyable_v<T>
+requires std::is_trivially_copyable_v<T>
 [[nodiscard]] MemArray<T> mem_alloc_array(uint32_t count) {
   return MemArray<T>(static_cast<T*>(mem_alloc(uint64_t{count} * sizeof(T))));
 }
 
 template <class T>
-  requires std::is_trivially_copyable_v<T>
+requires std::is_trivially_copyable_v<T>
 [[nodiscard]] MemArray<T> mem_allocz_array(uint32_t count) {
   return MemArray<T>(static_cast<T*>(mem_allocz(uint64_t{count} * sizeof(T))));
 }

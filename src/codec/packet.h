@@ -7,6 +7,8 @@
 
 namespace zavo {
 
+inline constexpr int64_t kNoTimestamp = INT64_MIN;
+
 struct CodedPacket {
   BufferRef* payload_ref;
   int64_t pts;

@@ -12,8 +12,6 @@ struct ProgressFrame {
   BufferRef* progress = nullptr;
 };
 
-void codec_init_buffer_info(const DecoderContext* context, VideoFrame* picture);
-
 [[nodiscard]] int thread_get_buffer(DecoderContext* context, ProgressFrame* picture, int flags);
 void thread_release_buffer(DecoderContext* context, ProgressFrame* picture);
 

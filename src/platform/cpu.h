@@ -28,6 +28,15 @@ uint32_t cpu_detect_x86();
 bool cpu_has_cpuid();
 void cpu_cpuid(uint32_t leaf, uint32_t* eax, uint32_t* ebx, uint32_t* ecx, uint32_t* edx);
 
+// The feature word of the processor whose answers `cpuid` gives.
+uint32_t cpu_decode_features(decltype(&cpu_cpuid) cpuid);
+
+// Whether AVX2 code may run. It is no part of the feature word.
+bool cpu_has_avx2();
+
+// Tests turn this off, to run the portable kernels on a processor that has AVX2.
+void cpu_allow_avx2(bool allowed);
+
 // Gives the floating-point registers back after MMX code.
 void cpu_emms();
 
