@@ -21,4 +21,13 @@ struct DeblockKernels {
   DeblockChromaFn chroma_v;
 };
 
+void hevc_dsp_deblock_luma_h(uint8_t* pix, ptrdiff_t stride, const int beta[2], const int tc[2],
+                             const uint8_t no_p[2], const uint8_t no_q[2]);
+void hevc_dsp_deblock_luma_v(uint8_t* pix, ptrdiff_t stride, const int beta[2], const int tc[2],
+                             const uint8_t no_p[2], const uint8_t no_q[2]);
+void hevc_dsp_deblock_chroma_h(uint8_t* pix, ptrdiff_t stride, const int tc[2], const uint8_t no_p[2],
+                               const uint8_t no_q[2]);
+void hevc_dsp_deblock_chroma_v(uint8_t* pix, ptrdiff_t stride, const int tc[2], const uint8_t no_p[2],
+                               const uint8_t no_q[2]);
+
 }  // namespace zavo

@@ -1,6 +1,7 @@
 // Block edge emulation, for reference blocks that reach beyond a picture's replicated border.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,19 @@ using EdgeEmuFn = void (*)(uint8_t* dst, const uint8_t* plane, ptrdiff_t dst_str
 
 struct EdgeEmuTable {
   EdgeEmuFn emulate;
+};
+
+// Along one axis: the block's positions start to end - 1 come from the plane, from `source` on. A block that
+// lies wholly outside is taken to overlap the nearest edge by one position, which gives the same samples.
+struct EdgeOverlap {
+  EdgeOverlap(int position, int block_size, int plane_size) {
+    position = std::clamp(position, 1 - block_size, plane_size - 1);
+    start = std::max(0, -position);
+    end = std::min(block_size, plane_size - position);
+    source = position + start;
+  }
+
+  int start, end, source;
 };
 
 void edge_emu_init(EdgeEmuTable& table, int bit_depth);

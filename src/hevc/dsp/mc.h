@@ -1,7 +1,7 @@
 // Fractional sample interpolation and weighted prediction (8.5.3.3.3, 8.5.3.3.4).
 //
 // `src` is the block's integer position in the reference; mx and my are quarter (luma) or eighth (chroma)
-// samples. A kernel writes exactly width x height samples. It may read, without using them, up to
+// samples. A kernel writes exactly width x height samples, both even. It may read, without using them, up to
 // kMcOverread bytes past the last sample that a row needs.
 #pragma once
 

@@ -34,4 +34,13 @@ using SaoRestoreFn = void (*)(uint8_t* dst, const uint8_t* src, ptrdiff_t dst_st
                               const uint8_t vert_edge[2], const uint8_t horiz_edge[2],
                               const uint8_t diag_edge[4]);
 
+void hevc_dsp_sao_band(uint8_t* dst, const uint8_t* src, ptrdiff_t dst_stride, ptrdiff_t src_stride,
+                       const SaoCtbParams& sao, const int borders[4], int width, int height, int c_idx);
+void hevc_dsp_sao_edge(uint8_t* dst, const uint8_t* src, ptrdiff_t dst_stride, ptrdiff_t src_stride,
+                       const SaoCtbParams& sao, const int borders[4], int width, int height, int c_idx);
+void hevc_dsp_sao_edge_restore(uint8_t* dst, const uint8_t* src, ptrdiff_t dst_stride, ptrdiff_t src_stride,
+                               const SaoCtbParams& sao, const int borders[4], int width, int height,
+                               int c_idx, const uint8_t vert_edge[2], const uint8_t horiz_edge[2],
+                               const uint8_t diag_edge[4]);
+
 }  // namespace zavo
