@@ -124,16 +124,17 @@ ZAVO_API int zavo_dec_getZERFInfo_4(const uint8_t* data, int len, ZerfInfo* info
 /* ---- The decoder object ------------------------------------------------------------------------------
  *
  * One object decodes one ZERF file. It owns the frames that it hands out: each is overwritten by the
- * next and freed by zavo_dec_uninit_4. The host may write to their pixels.
+ * next and freed by zavo_dec_uninit_4. The host may write to their pixels and fields.
  *
  * Running out of memory and a picture that does not decode are recorded for good: every later decode or
- * option call still does its work, but fails with that code. An `err` may be null. */
+ * option call still does its work, but fails with the first such code. An `err` may be null, except
+ * in zavo_dec_get_option_4. */
 
 typedef struct ZavoDecoder ZavoDecoder;
 
 /* Called for each frame in file order, from inside zavo_dec_decode_buffer_4. It may call ZavoFrame_new
- * and zavo_dec_get_option_4. A nonzero result fails that call with ZAVO_ERR_OTHER, and the next call
- * delivers the same frame again. */
+ * and zavo_dec_get_option_4, and must not free the object. A nonzero result fails that call with
+ * ZAVO_ERR_OTHER, and the next call delivers the same frame again. */
 typedef int (*ZavoFrameCallback)(void* user, ZavoFrame* frame);
 
 /* The callback may be null. Whatever *err says, an object that is returned must be given to
@@ -157,7 +158,8 @@ enum {
 ZAVO_API int zavo_dec_decode_buffer_4(ZavoDecoder* dec, const void* data, int len, int flags, ZavoFrame** out,
                                       int* err);
 
-/* The next frame decoded is the first again. ZAVO_OK, or ZAVO_ERR_BAD_ARGUMENT for a null object. */
+/* The next frame decoded is the first again; from inside the callback, this also ends the decoding call.
+ * ZAVO_OK, or ZAVO_ERR_BAD_ARGUMENT for a null object. */
 ZAVO_API int zavo_dec_rewind_buffer_4(ZavoDecoder* dec);
 
 /* Each answer is one int32_t, except the palette's. */

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "support/corpus.h"
+
+namespace zavo::test {
+namespace {
+
+TEST(Exports, Version) { EXPECT_EQ(zavo_dec_get_version_4(), 3176824); }
+
+TEST(Exports, RefuseANullDecoder) {
+  ZavoFrame untouched;
+  ZavoFrame* out = &untouched;
+  int code = 0;
+  EXPECT_EQ(zavo_dec_decode_buffer_4(nullptr, nullptr, 0, 0, &out, &code), -1);
+  EXPECT_EQ(code, ZAVO_ERR_NO_MEMORY);
+  EXPECT_EQ(out, &untouched);
+
+  int answer = 0;
+  code = 0;
+  EXPECT_EQ(zavo_dec_get_option_4(nullptr, ZAVO_OPTION_WIDTH, &answer, sizeof answer, nullptr, 0, &code), -1);
+  EXPECT_EQ(code, ZAVO_ERR_NO_MEMORY);
+  EXPECT_EQ(zavo_dec_rewind_buffer_4(nullptr), ZAVO_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(zavo_dec_uninit_4(nullptr), -1);
+}
+
+TEST(Exports, NeverWriteToANullErr) {
+  const Bytes file = read_data_file("files/still-v1.zerf");
+  ZavoDecoder* dec = zavo_dec_init_4(ZAVO_FORMAT_RGBA, nullptr, nullptr, nullptr);
+  EXPECT_EQ(zavo_dec_decode_buffer_4(nullptr, nullptr, 0, 0, nullptr, nullptr), -1);
+  EXPECT_EQ(zavo_dec_decode_buffer_4(dec, nullptr, 0, 0, nullptr, nullptr), -1);
+  EXPECT_EQ(zavo_dec_decode_buffer_4(dec, file.data(), file.size(), 0, nullptr, nullptr), 0);
+  int answer = 0;
+  EXPECT_EQ(zavo_dec_get_option_4(dec, ZAVO_OPTION_WIDTH, &answer, sizeof answer, nullptr, 0, nullptr), -1);
+  EXPECT_EQ(zavo_dec_uninit_4(dec), 0);
+}
+
+TEST(Exports, DoNotReadDataThatCannotBeThere) {
+  HostDecoder decoder;
+  ASSERT_EQ(decoder.feed(read_data_file("files/still-v1.zerf"), ZAVO_FLAG_PARSE_ONLY), ZAVO_OK);
+  const auto code_of = [&](const void* data, int len) {
+    int code = 1;
+    zavo_dec_decode_buffer_4(decoder.handle(), data, len, 0, nullptr, &code);
+    return code;
+  };
+  EXPECT_EQ(code_of(nullptr, 5), ZAVO_ERR_OTHER);
+  EXPECT_TRUE(decoder.frames.empty());
+  EXPECT_EQ(code_of(nullptr, -5), ZAVO_OK);
+  EXPECT_EQ(decoder.frames.size(), 1u);
+
+  EXPECT_EQ(code_of("", INT_MAX), ZAVO_ERR_NO_MEMORY);
+  EXPECT_EQ(decoder.feed(), ZAVO_ERR_NO_MEMORY);
+}
+
+TEST(Exports, KeepWorkingButFailOnceACodeIsRecorded) {
+  HostDecoder decoder;
+  ASSERT_EQ(decoder.feed(read_data_file("broken/empty-payload.zerf")), ZAVO_ERR_INVALID_DATA);
+  decoder.rewind();
+  EXPECT_EQ(decoder.feed({}, ZAVO_FLAG_ONE_FRAME), ZAVO_ERR_INVALID_DATA);
+  EXPECT_EQ(decoder.frames.size(), 2u);
+
+  int answer = 0;
+  int code = 0;
+  EXPECT_EQ(zavo_dec_get_option_4(decoder.handle(), ZAVO_OPTION_NEXT_FRAME, &answer, sizeof answer, nullptr,
+                                  0, &code),
+            -1);
+  EXPECT_EQ(code, ZAVO_ERR_INVALID_DATA);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(decoder.option(ZAVO_OPTION_FRAME_DELAY, 1000), ZAVO_ERR_INVALID_DATA);
+
+  zavo_dec_decode_buffer_4(decoder.handle(), "", INT_MAX, 0, nullptr, &code);
+  EXPECT_EQ(code, ZAVO_ERR_INVALID_DATA) << "the first code stays";
+}
+
+}  // namespace
+}  // namespace zavo::test
