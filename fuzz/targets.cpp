@@ -32,7 +32,7 @@ void require_one_of(int code, std::initializer_list<int> codes) {
 }
 
 // A memory checker reports uninitialised bytes only once a branch depends on them.
-[[gnu::no_sanitize("coverage")]] void read_bytes(const uint8_t* bytes, size_t count) {
+void read_bytes(const uint8_t* bytes, size_t count) {
   static volatile bool sink;
   uint8_t sum = 0;
   for (size_t i = 0; i < count; ++i) sum += bytes[i];

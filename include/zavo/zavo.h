@@ -179,9 +179,9 @@ enum {
 
 /* Any mode that is none of these gives quality 80. */
 enum {
-  ZAVO_QUALITY_HIGHER = 0,      /* the higher of the stream's quality and the file's hint */
-  ZAVO_QUALITY_STREAM = 1,      /* derived from the stream's quantiser; the default */
-  ZAVO_QUALITY_LOWEST_CAP = 30  /* from here on, the mode is the quality unless the hint is lower */
+  ZAVO_QUALITY_HIGHER = 0,     /* the higher of the stream's quality and the file's hint */
+  ZAVO_QUALITY_STREAM = 1,     /* derived from the stream's quantiser; the default */
+  ZAVO_QUALITY_LOWEST_CAP = 30 /* from here on, the mode is the quality unless the hint is lower */
 };
 
 /* Writes the answer to `out`, which has room for `out_size` bytes. Returns 0, or -1 with the code in *err:

@@ -9,7 +9,7 @@ namespace zavo {
 // Of every plane pointer and stride.
 inline constexpr int kPlaneAlignment = 16;
 
-struct FramePool {
+struct FramePool {  // NOLINT(bugprone-reserved-identifier): in the compiler's own assignment
   BufferPoolHandle pools[kMaxPlanes];
   int format = kPixFmtNone;  // what the pools were built for
   int width = 0;

@@ -16,6 +16,7 @@ using DecoderHandle = std::unique_ptr<ZavoDecoder, DecoderUninit>;
 template <class T>
 [[nodiscard]] int query_option(ZavoDecoder* decoder, int option, T* answer, const int* input = nullptr) {
   int err = ZAVO_OK;
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): one answer is a pointer
   const int result = zavo_dec_get_option_4(decoder, option, static_cast<void*>(answer), sizeof(T), input,
                                            input ? sizeof(int) : 0, &err);
   return result == 0 ? ZAVO_OK : err;

@@ -28,14 +28,20 @@ constexpr uint8_t kTransIdxLps[64] = {0,  0,  1,  2,  2,  4,  4,  5,  6,  7,  8,
                                       24, 25, 26, 26, 27, 27, 28, 29, 29, 30, 30, 30, 31, 32, 32, 33,
                                       33, 33, 34, 34, 35, 35, 35, 36, 36, 36, 37, 37, 37, 38, 38, 63};
 
+constexpr CabacState make_state(uint64_t p_state_idx, uint64_t mps, uint64_t last_bin) {
+  uint64_t state = (p_state_idx << 1 | mps) << kStateIndexShift | last_bin << kLastBinShift;
+  for (int quarter = 0; quarter < 4; ++quarter)
+    state |= uint64_t{kRangeTabLps[p_state_idx][quarter]} << 16 * quarter;
+  return CabacState{state};
+}
+
 constexpr CabacTables hevc_cabac_init_tables() {
   CabacTables tables{};
-  for (int state = 0; state < 128; ++state) {
-    const int index = state >> 1, mps = state & 1;
-    for (const uint8_t range : kRangeTabLps[index])
-      tables.lps_range[state] = tables.lps_range[state] << 8 | range;
-    tables.transition[state][0] = CabacState(index < 62 ? state + 2 : state);
-    tables.transition[state][1] = CabacState(kTransIdxLps[index] << 1 | (index == 0 ? !mps : mps));
+  for (int index = 0; index < 128; ++index) {
+    const int p_state_idx = index >> 1, mps = index & 1, lps = 1 - mps;
+    tables.after_mps[index] = make_state(p_state_idx + (p_state_idx < 62), mps, mps);
+    tables.after_lps[index] = make_state(kTransIdxLps[p_state_idx], p_state_idx == 0 ? lps : mps, lps);
+    tables.initial[index] = make_state(p_state_idx, mps, 0);
   }
   for (int range = 256; range < 512; ++range) {
     tables.reciprocal[range - 256] =
@@ -49,17 +55,10 @@ constexpr CabacTables hevc_cabac_init_tables() {
 constinit const CabacTables kCabacTables = hevc_cabac_init_tables();
 
 void hevc_cabac_init_decoder(CabacDecoder& cabac, const uint8_t* data, const uint8_t* end) {
-  cabac = {.low = 0, .range = CabacWord{510} << kCabacScale, .spare_bits = -9, .cur = data, .end = end};
+  cabac = {.low = 0, .cur = data, .range = CabacWord{510} << kCabacScale, .spare_bits = -9, .end = end};
   cabac_refill(cabac);
   // No stream may start with an offset of 510 or 511 (9.3.2.5), and every later step relies on that.
   if (cabac.low >= cabac.range) cabac.low -= cabac.range;
-}
-
-uint32_t cabac_decode_exp_golomb(CabacDecoder& cabac, int k, int max_prefix) {
-  uint32_t value = 0;
-  for (const int max_k = k + max_prefix; k < max_k && hevc_cabac_decode_bypass(cabac); ++k) value += 1u << k;
-  if (k > kBypassRun) value += hevc_cabac_decode_bypass_bits(cabac, k - kBypassRun) << kBypassRun;
-  return value + hevc_cabac_decode_bypass_bits(cabac, std::min(k, kBypassRun));
 }
 
 }  // namespace zavo

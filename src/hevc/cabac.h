@@ -10,9 +10,17 @@
 
 namespace zavo {
 
-// (pStateIdx << 1) | valMps. A type of its own, since a store to a plain byte could alias the engine and
-// would force it out of its registers.
-enum class CabacState : uint8_t {};
+// A context variable carries all that the next bin needs, which takes a table look-up out of every bin's
+// path: rangeTabLps for each quarter of the range in the low 9 bits of four 16-bit fields, (pStateIdx << 1) |
+// valMps in the top 7 bits, and the bin that led to this state. It is a type of its own so that stores to it
+// cannot alias the engine.
+enum class CabacState : uint64_t {};
+inline constexpr int kStateIndexShift = 57;
+inline constexpr int kLastBinShift = 31;
+
+constexpr int cabac_state_index(CabacState state) {
+  return static_cast<int>(static_cast<uint64_t>(state) >> kStateIndexShift);
+}
 
 // One machine register. ivlOffset and ivlCurrRange sit in its top 9 bits; below the offset wait the bits
 // that come next, so that a refill is rare.
@@ -25,16 +33,28 @@ inline constexpr int kBypassRun = 16;
 
 struct CabacDecoder {
   CabacWord low;  // always below range
-  CabacWord range;
-  int spare_bits;  // fetched, and not yet part of the offset
   const uint8_t* cur;
+  CabacWord range;
+  int spare_bits;      // fetched, and not yet part of the offset
   const uint8_t* end;  // followed by 2 * sizeof(CabacWord) zero bytes
+
+  // Field by field: a copy of the whole would be wide loads, which stall on the narrow stores before them.
+  void take_over(const CabacDecoder& other) {
+    low = other.low;
+    cur = other.cur;
+    range = other.range;
+    spare_bits = other.spare_bits;
+    end = other.end;
+  }
 };
 
 struct CabacTables {
-  uint32_t lps_range[128];        // by state: rangeTabLps for the four quarters of the range, first on top
-  CabacState transition[128][2];  // by state, and whether the symbol was the least probable
-  uint32_t reciprocal[256];       // by range - 256: 2^kReciprocalBits / range, rounded up
+  // By state index.
+  CabacState after_mps[128];
+  CabacState after_lps[128];
+  CabacState initial[128];
+
+  uint32_t reciprocal[256];  // by range - 256: 2^kReciprocalBits / range, rounded up
 };
 inline constexpr int kReciprocalBits = 9 + kBypassRun + 9;  // exact for every dividend that occurs
 extern const CabacTables kCabacTables;
@@ -71,19 +91,38 @@ inline const uint8_t* hevc_cabac_position(const CabacDecoder& cabac) {
     cabac_refill(cabac);
 }
 
-// Which symbol comes is as good as random, so it is chosen by a mask and never by a branch.
+// Takes the least probable symbol's side if the offset lies beyond cabac.range. Which symbol comes is as good
+// as random, so this must not be a branch, and no phrasing in C++ makes sure of conditional moves.
+[[gnu::always_inline]] inline void cabac_choose_symbol(CabacDecoder& cabac, CabacWord lps_range,
+                                                       CabacState& state, const CabacState& after_lps) {
+#ifdef __x86_64__
+  CabacWord beyond = cabac.low;
+  asm("sub %[range], %[beyond]\n\t"
+      "cmovae %[lps_range], %[range]\n\t"
+      "cmovae %[beyond], %[low]\n\t"
+      "cmovae %[after_lps], %[state]"
+      : [beyond] "+&r"(beyond), [range] "+&r"(cabac.range), [low] "+&r"(cabac.low), [state] "+r"(state)
+      : [lps_range] "r"(lps_range), [after_lps] "m"(after_lps)
+      : "cc");
+#else
+  const CabacWord is_lps = -CabacWord{cabac.low >= cabac.range};
+  cabac.low -= cabac.range & is_lps;
+  cabac.range ^= (cabac.range ^ lps_range) & is_lps;
+  const CabacState successors[] = {state, after_lps};
+  state = successors[is_lps & 1];
+#endif
+}
+
 [[gnu::always_inline]] inline unsigned hevc_cabac_decode_bin(CabacDecoder& cabac, CabacState& context) {
-  const auto state = static_cast<size_t>(context);
-  const CabacWord quarters = CabacWord{kCabacTables.lps_range[state]} << (kCabacWordBits - 32);
-  const CabacWord lps_range = (quarters << (cabac.range >> (kCabacScale + 3) & 24)) >> (kCabacWordBits - 8)
-                                                                                           << kCabacScale;
-  const CabacWord mps_range = cabac.range - lps_range;
-  const CabacWord mps_mask = -CabacWord{cabac.low < mps_range};
-  cabac.low -= mps_range & ~mps_mask;
-  cabac.range = lps_range ^ ((lps_range ^ mps_range) & mps_mask);
-  context = kCabacTables.transition[state][1 + mps_mask];
+  const int field = static_cast<int>(cabac.range >> (kCabacScale + 2)) & 48;  // 16 * qRangeIdx
+  const CabacWord lps_range = static_cast<CabacWord>(static_cast<uint64_t>(context) >> field) << kCabacScale;
+  const size_t index = cabac_state_index(context);
+  CabacState next = kCabacTables.after_mps[index];
+  cabac.range -= lps_range;
+  cabac_choose_symbol(cabac, lps_range, next, kCabacTables.after_lps[index]);
+  context = next;
   cabac_renormalise(cabac);
-  return (state ^ ~mps_mask) & 1;
+  return static_cast<uint32_t>(next) >> kLastBinShift;
 }
 
 // Bypass decoding is long division of the offset by the range, so a run of bins is one quotient. Gives the
@@ -125,7 +164,12 @@ inline int cabac_decode_bypass_unary(CabacDecoder& cabac, int max) {
 
 // The k-th order Exp-Golomb code (9.3.3.5), whose prefix ends at `max_prefix` ones even without a 0.
 // k + max_prefix is at most 32, and the value wraps: only corrupt data gets that far.
-uint32_t cabac_decode_exp_golomb(CabacDecoder& cabac, int k, int max_prefix);
+inline uint32_t cabac_decode_exp_golomb(CabacDecoder& cabac, int k, int max_prefix) {
+  uint32_t value = 0;
+  for (const int max_k = k + max_prefix; k < max_k && hevc_cabac_decode_bypass(cabac); ++k) value += 1u << k;
+  if (k > kBypassRun) value += hevc_cabac_decode_bypass_bits(cabac, k - kBypassRun) << kBypassRun;
+  return value + hevc_cabac_decode_bypass_bits(cabac, std::min(k, kBypassRun));
+}
 
 inline bool hevc_cabac_decode_terminate(CabacDecoder& cabac) {
   const CabacWord remaining = cabac.range - (CabacWord{2} << kCabacScale);

@@ -78,7 +78,7 @@ void hevc_cabac_init_states(CabacContexts& contexts, const SliceHeader& slice) {
         const int slope = (value >> 4) * 5 - 45;
         const int offset = (value & 15) * 8 - 16;
         const int pre_state = std::clamp((slope * qp >> 4) + offset, 1, 126);
-        return CabacState(pre_state < 64 ? 2 * (63 - pre_state) : 2 * (pre_state - 64) + 1);
+        return kCabacTables.initial[pre_state < 64 ? 2 * (63 - pre_state) : 2 * (pre_state - 64) + 1];
       });
 }
 

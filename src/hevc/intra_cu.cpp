@@ -15,31 +15,45 @@ int neighbour_mode(const HevcDecoder& dec, bool available, int x, int y) {
   return dec.maps.intra_mode_map[dec.active_sps->min_pu_index(x, y)];
 }
 
-std::array<int, 3> most_probable_modes(int left, int up) {
+// candModeList, and the same in ascending order.
+struct Candidates {
+  uint8_t modes[3], sorted[3];
+};
+
+constexpr Candidates most_probable_modes(int left, int up) {
+  std::array<int, 3> modes = {kIntraPlanar, kIntraDc, kIntraVertical};
   if (left != up) {
-    const bool has_planar = std::min(left, up) == kIntraPlanar;
-    return {left, up,
-            !has_planar                      ? kIntraPlanar
-            : std::max(left, up) != kIntraDc ? kIntraDc
-                                             : kIntraVertical};
+    modes = {left, up, *std::ranges::find_if(modes, [&](int mode) { return mode != left && mode != up; })};
+  } else if (left > kIntraDc) {
+    modes = {left, 2 + (left + 29) % 32, 2 + (left - 1) % 32};
   }
-  if (left <= kIntraDc) return {kIntraPlanar, kIntraDc, kIntraVertical};
-  return {left, 2 + (left + 29) % 32, 2 + (left - 1) % 32};
+  Candidates candidates{};
+  std::ranges::copy(modes, candidates.modes);
+  std::ranges::sort(modes);
+  std::ranges::copy(modes, candidates.sorted);
+  return candidates;
 }
+
+// By the left and the upper neighbour's mode. Branches on those would be hard to predict.
+constexpr auto kCandidates = [] {
+  std::array<std::array<Candidates, kIntraLastMode + 1>, kIntraLastMode + 1> table{};
+  for (int left = 0; left <= kIntraLastMode; ++left) {
+    for (int up = 0; up <= kIntraLastMode; ++up) table[left][up] = most_probable_modes(left, up);
+  }
+  return table;
+}();
 
 // Also reads mpm_idx or rem_intra_luma_pred_mode.
 int hevc_derive_luma_intra_mode(HevcDecoder& dec, int x0, int y0, bool prev_intra_luma_pred_flag) {
   const int ctb_mask = dec.active_sps->ctb_size() - 1;
   const int left = neighbour_mode(dec, dec.ctu.ctb_left_available || x0 & ctb_mask, x0 - 1, y0);
   const int up = neighbour_mode(dec, y0 & ctb_mask, x0, y0 - 1);
-  const auto candidates = most_probable_modes(left, up);
-  if (prev_intra_luma_pred_flag) return candidates[hevc_decode_mpm_idx(dec)];
+  const Candidates& candidates = kCandidates[left][up];
+  if (prev_intra_luma_pred_flag) return candidates.modes[hevc_decode_mpm_idx(dec)];
 
   // The remaining modes are numbered without the candidates.
-  const auto [a, b, c] = candidates;
-  const int lowest = std::min({a, b, c}), highest = std::max({a, b, c});
   int mode = hevc_decode_bypass_5bits(dec);
-  for (const int candidate : {lowest, a + b + c - lowest - highest, highest}) mode += mode >= candidate;
+  for (const int candidate : candidates.sorted) mode += mode >= candidate;
   return mode;
 }
 

@@ -20,76 +20,82 @@ struct ReferenceLine {
   alignas(16) uint8_t bytes[kIntraOverread + 1 + 2 * N + kIntraOverread];
 };
 
-// Every position lies in the picture or its margin, so all are copied before anyone asks which are usable.
-template <int N>
-void gather(uint8_t* top, uint8_t* left, const uint8_t* src, ptrdiff_t stride) {
-  top[-1] = left[-1] = src[-stride - 1];
-  std::memcpy(top, src - stride, 2 * N);
-  for (int y = 0; y < 2 * N; ++y) left[y] = src[y * stride - 1];
-}
-
-// How many samples of the second half of each line are available; the rest lie outside the picture.
-struct Reach {
-  int up_right, bottom_left;
+// A block in its plane, and in luma samples.
+struct Site {
+  const uint8_t* samples;
+  ptrdiff_t stride;
+  int x0, y0, shift;
 };
-
-template <int N>
-Reach available_reach(const HevcDecoder& dec, int x0, int y0, int shift) {
-  const int columns_left = ((dec.active_sps->width - x0) >> shift) - N;
-  const int rows_left = ((dec.active_sps->height - y0) >> shift) - N;
-  return {dec.ctu.avail_up_right ? std::min(columns_left, N) : 0,
-          dec.ctu.avail_bottom_left ? std::min(rows_left, N) : 0};
-}
 
 // 8.4.4.2.2 to the letter: from the bottom of the left line to the end of the top one, an unusable sample
 // repeats the one before it. For the edges of pictures, slices and tiles, and for constrained prediction.
-template <int N>
-[[gnu::noinline]] void substitute_by_sample(const HevcDecoder& dec, uint8_t* top, uint8_t* left, int x0,
-                                            int y0, int shift) {
+[[gnu::noinline]] void gather_with_substitution(const HevcDecoder& dec, const Site& site, int n, uint8_t* top,
+                                                uint8_t* left) {
   const CtuDecoderState& ctu = dec.ctu;
-  const Reach reach = available_reach<N>(dec, x0, y0, shift);
   const bool intra_only = dec.active_pps->constrained_intra_pred && dec.slice.slice_type != kSliceI;
+  uint8_t line[4 * (1 << kMaxLog2TbSize) + 1];
+  int count = 0, leading_gap = 0;
 
-  // Negative positions run down the left line, 0 is the corner, positive ones run along the top.
-  const auto sample = [&](int at) -> uint8_t& { return at < 0 ? left[-at - 1] : top[at - 1]; };
-  const auto available = [&](int at) {
-    if (at < 0) return -at > N ? -at - N <= reach.bottom_left : ctu.avail_left;
-    if (at > 0) return at > N ? at - N <= reach.up_right : ctu.avail_up;
-    return ctu.avail_up_left;
+  // Takes `length` samples from (x, y) on, upwards or to the right, in runs that are usable or not as a
+  // whole.
+  const auto walk = [&](bool available, int x, int y, int length, bool upwards) {
+    const int run = std::min(length, 4);
+    for (int i = 0; i < length; i += run, count += run, upwards ? y -= run : x += run) {
+      const int luma_x = site.x0 + (x << site.shift), luma_y = site.y0 + (y << site.shift);
+      if (available && luma_x < dec.active_sps->width && luma_y < dec.active_sps->height &&
+          !(intra_only && motion_at(dec, luma_x, luma_y).is_inter())) {
+        const uint8_t* from = site.samples + y * site.stride + x;
+        for (int k = 0; k < run; ++k) line[count + k] = from[upwards ? -k * site.stride : k];
+      } else if (count > leading_gap) {
+        std::fill_n(line + count, run, line[count - 1]);
+      } else {
+        leading_gap += run;
+      }
+    }
   };
-  const auto usable = [&](int at) {
-    const int x = x0 + (std::max(at, 0) - 1) * (1 << shift);
-    const int y = y0 + (std::max(-at, 0) - 1) * (1 << shift);
-    return available(at) && !(intra_only && motion_at(dec, x, y).is_inter());
-  };
+  walk(ctu.avail_bottom_left, -1, 2 * n - 1, n, true);
+  walk(ctu.avail_left, -1, n - 1, n, true);
+  walk(ctu.avail_up_left, -1, -1, 1, true);
+  walk(ctu.avail_up, 0, -1, n, false);
+  walk(ctu.avail_up_right, n, -1, n, false);
+  std::fill_n(line, leading_gap, leading_gap < count ? line[leading_gap] : kNoNeighbour);
 
-  int first = -2 * N;
-  while (first <= 2 * N && !usable(first)) ++first;
-  uint8_t last = first <= 2 * N ? sample(first) : kNoNeighbour;
-  for (int at = -2 * N; at <= 2 * N; ++at) last = sample(at) = usable(at) ? sample(at) : last;
-  left[-1] = top[-1];
+  std::reverse_copy(line, line + 2 * n + 1, left - 1);
+  std::copy_n(line + 2 * n, 2 * n + 1, top - 1);
 }
 
-// Repeats the last of the first N + `reach` samples; the line has room for it.
+// Away from all edges only the second half of a line can be missing, and then it is missing whole. Which
+// one is, is hard to predict, so it is arranged without a branch.
 template <int N>
-void extend(uint8_t* line, int reach) {
-  if (reach == 0) {
-    std::memset(line + N, line[N - 1], N);
-  } else if (reach < N) {
-    std::memset(line + N + reach, line[N + reach - 1], N - reach);
-  }
+void gather_inside(const CtuDecoderState& ctu, const Site& site, uint8_t* __restrict top,
+                   uint8_t* __restrict left) {
+  const uint8_t* above = site.samples - site.stride;
+  top[-1] = left[-1] = above[-1];
+  std::memcpy(top, above, N);
+  uint8_t repeated[N];
+  std::memset(repeated, above[N - 1], N);
+  const uint8_t* const up_right[] = {repeated, above + N};
+  std::memcpy(top + N, up_right[ctu.avail_up_right], N);
+
+  const uint8_t* column = above - 1;
+  for (int y = 0; y < N; ++y) left[y] = *(column += site.stride);
+  const ptrdiff_t step = site.stride * ctu.avail_bottom_left;
+  for (int y = N; y < 2 * N; ++y) left[y] = *(column += step);
 }
 
 template <int N>
-void substitute(const HevcDecoder& dec, uint8_t* top, uint8_t* left, int x0, int y0, int shift) {
+void gather(const HevcDecoder& dec, const Site& site, uint8_t* top, uint8_t* left) {
   const CtuDecoderState& ctu = dec.ctu;
-  if (!(ctu.avail_left && ctu.avail_up && ctu.avail_up_left) || dec.active_pps->constrained_intra_pred)
-      [[unlikely]] {
-    return substitute_by_sample<N>(dec, top, left, x0, y0, shift);
+  const int reach = 2 * N << site.shift;
+  const bool inside = ctu.avail_left && ctu.avail_up && ctu.avail_up_left &&
+                      !dec.active_pps->constrained_intra_pred &&
+                      (site.x0 + reach <= dec.active_sps->width || !ctu.avail_up_right) &&
+                      (site.y0 + reach <= dec.active_sps->height || !ctu.avail_bottom_left);
+  if (inside) [[likely]] {
+    gather_inside<N>(ctu, site, top, left);
+  } else {
+    gather_with_substitution(dec, site, N, top, left);
   }
-  const Reach reach = available_reach<N>(dec, x0, y0, shift);
-  extend<N>(top, reach.up_right);
-  extend<N>(left, reach.bottom_left);
 }
 
 // filterFlag of 8.4.4.2.3, for luma.
@@ -109,7 +115,7 @@ template <int N>
 void straighten(uint8_t* __restrict out, const uint8_t* __restrict line) {
   const uint16_t first = line[-1], last = line[2 * N - 1];
   out[-1] = first;
-  for (uint16_t i = 0; i < 2 * N; ++i)
+  for (int i = 0; i < 2 * N; ++i)
     out[i] = static_cast<uint16_t>((2 * N - 1 - i) * first + (i + 1) * last + N) / (2 * N);
 }
 
@@ -132,8 +138,7 @@ void intra_predict(HevcDecoder& dec, int x0, int y0, int c_idx) {
   ReferenceLine<N> lines[4];
   uint8_t* top = lines[0].samples();
   uint8_t* left = lines[1].samples();
-  gather<N>(top, left, dst, stride);
-  substitute<N>(dec, top, left, x0, y0, shift);
+  gather<N>(dec, {dst, stride, x0, y0, shift}, top, left);
 
   if (c_idx == 0 && needs_smoothing<N>(mode)) {
     if (N == 32 && dec.active_sps->strong_intra_smoothing && is_nearly_straight<N>(top) &&

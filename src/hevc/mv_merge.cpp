@@ -1,6 +1,7 @@
 #include "hevc/mv_merge.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "hevc/mv_temporal.h"
 #include "hevc/neighbours.h"
@@ -12,21 +13,21 @@ namespace {
 // Each step returns whether the wanted candidate has been reached.
 class MergeList {
  public:
-  explicit MergeList(int merge_idx) : wanted_(merge_idx) {}
+  MergeList(int merge_idx, PuMotion& result) : wanted_(merge_idx), result_(result) {}
 
   bool add(const PuMotion& motion) {
-    candidates_[count_] = motion;
+    result_ = candidates_[count_] = motion;
     return count_++ == wanted_;
   }
   int count() const { return count_; }
   int missing() const { return wanted_ - count_; }  // before the wanted one
   const PuMotion& operator[](int index) const { return candidates_[index]; }
-  const PuMotion& wanted() const { return candidates_[wanted_]; }
 
  private:
   PuMotion candidates_[kMaxMergeCandidates];
   int count_ = 0;
   const int wanted_;
+  PuMotion& result_;  // the candidate added last
 };
 
 void use_list(PuMotion& motion, int list, Mv mv, int ref_idx, int ref_slot) {
@@ -108,31 +109,32 @@ PuMotion zero_candidate(const HevcDecoder& dec, int zero_idx, int lists) {
 }
 
 template <int Lists>
-PuMotion merge_candidate(const HevcDecoder& dec, const Block& block, int part_idx, int merge_idx) {
-  MergeList merge(merge_idx);
+void merge_candidates(const HevcDecoder& dec, const Block& block, int part_idx, int merge_idx,
+                      PuMotion& motion) {
+  MergeList merge(merge_idx, motion);
   const bool found = add_spatial(dec, merge, block, part_idx) || add_temporal(dec, merge, block, Lists) ||
                      (Lists == 2 && add_combined(merge));
-  return found ? merge.wanted() : zero_candidate(dec, merge.missing(), Lists);
+  if (!found) motion = zero_candidate(dec, merge.missing(), Lists);
 }
 
-constexpr auto hevc_merge_candidates_p = merge_candidate<1>;
-constexpr auto hevc_merge_candidates_b = merge_candidate<2>;
+constexpr auto hevc_merge_candidates_p = merge_candidates<1>;
+constexpr auto hevc_merge_candidates_b = merge_candidates<2>;
 
 }  // namespace
 
-PuMotion hevc_luma_mv_merge_mode(HevcDecoder& dec, const Block& block, int part_idx, int merge_idx) {
+void hevc_luma_mv_merge_mode(HevcDecoder& dec, const Block& block, int part_idx, int merge_idx,
+                             PuMotion& motion) {
   const CtuDecoderState& ctu = dec.ctu;
   const bool single_list = dec.active_pps->log2_parallel_merge_level > 2 && ctu.log2_cb_size == 3;
   const Block area = single_list ? Block{ctu.cu_x, ctu.cu_y, 8, 8} : block;
   if (single_list) part_idx = 0;
   hevc_set_neighbour_available(dec, area.x, area.y, area.width, area.height);
-  if (dec.slice.slice_type == kSliceP) return hevc_merge_candidates_p(dec, area, part_idx, merge_idx);
+  if (dec.slice.slice_type == kSliceP) return hevc_merge_candidates_p(dec, area, part_idx, merge_idx, motion);
 
-  const PuMotion motion = hevc_merge_candidates_b(dec, area, part_idx, merge_idx);
-  if (allows_bi_prediction(block.width, block.height) || motion.pred_flag != kPredBi) return motion;
-  PuMotion first_list{};
-  copy_list(first_list, 0, motion);
-  return first_list;
+  hevc_merge_candidates_b(dec, area, part_idx, merge_idx, motion);
+  if (!allows_bi_prediction(block.width, block.height) && motion.pred_flag == kPredBi) {
+    copy_list(motion, 0, std::exchange(motion, {}));
+  }
 }
 
 }  // namespace zavo

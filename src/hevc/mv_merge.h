@@ -6,6 +6,7 @@
 namespace zavo {
 
 // The motion of a prediction block of the coding unit in hand. The list is built only up to merge_idx.
-PuMotion hevc_luma_mv_merge_mode(HevcDecoder& dec, const Block& block, int part_idx, int merge_idx);
+void hevc_luma_mv_merge_mode(HevcDecoder& dec, const Block& block, int part_idx, int merge_idx,
+                             PuMotion& motion);
 
 }  // namespace zavo

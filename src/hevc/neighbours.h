@@ -33,12 +33,20 @@ inline PuMotion& motion_at(const HevcDecoder& dec, int x, int y) {
   return dec.current_picture->motion[dec.active_sps->min_pu_index(x, y)];
 }
 
-inline void store_motion(HevcDecoder& dec, const Block& block, const PuMotion motion) {
+inline void store_motion(HevcDecoder& dec, const Block& block, const PuMotion& motion) {
   const ptrdiff_t stride = dec.active_sps->min_pu_width;
   const int columns = block.width >> kLog2MinPuSize;
   PuMotion* first = &motion_at(dec, block.x, block.y);
-  for (int row = 0; row < block.height >> kLog2MinPuSize; ++row)
-    std::fill_n(first + row * stride, columns, motion);
+  const PuMotion copy = motion;
+  // From the four corners inwards: up to 8 x 8 samples that is one step, and no loop to mispredict.
+  const int rows = block.height >> kLog2MinPuSize;
+  for (int row = 0; 2 * row < rows; ++row) {
+    PuMotion* upper = first + row * stride;
+    PuMotion* lower = first + (rows - 1 - row) * stride;
+    for (int left = 0, right = columns - 1; left <= right; ++left, --right) {
+      upper[left] = upper[right] = lower[left] = lower[right] = copy;
+    }
+  }
 }
 
 }  // namespace zavo

@@ -12,7 +12,7 @@ namespace zavo {
 inline constexpr int kCodingTreeDepths = 4;
 
 // Unless it says otherwise, a map is never cleared: each entry is written before the picture reads it.
-struct PictureMaps {
+struct PictureMaps {  // NOLINT(bugprone-reserved-identifier): in the compiler's own assignment
   // By CTB, in raster order.
   TileScan scan;
   MemArray<SaoCtbParams> sao_params;

@@ -9,10 +9,10 @@
 namespace zavo {
 namespace {
 
-PuMotion parse_explicit_motion(HevcDecoder& dec, const Block& block) {
+void parse_explicit_motion(HevcDecoder& dec, const Block& block, PuMotion& motion) {
   const SliceHeader& slice = dec.slice;
   hevc_set_neighbour_available(dec, block.x, block.y, block.width, block.height);
-  PuMotion motion{};
+  motion = {};
   motion.pred_flag =
       slice.slice_type == kSliceB ? hevc_decode_inter_pred_idc(dec, block.width, block.height) : kPredL0;
   for (int list = 0; list < 2; ++list) {
@@ -26,18 +26,21 @@ PuMotion parse_explicit_motion(HevcDecoder& dec, const Block& block) {
     motion.ref_idx[list] = static_cast<int8_t>(ref_idx);
     motion.ref_slot[list] = (*dec.ref_lists)[list].pictures[ref_idx]->slot;
   }
-  return motion;
 }
 
 }  // namespace
 
 void hevc_parse_prediction_unit(HevcDecoder& dec, const Block& block, int part_idx) {
   dec.ctu.merge_flag = dec.ctu.pred_mode == kModeSkip || hevc_decode_merge_flag(dec);
-  const PuMotion motion = dec.ctu.merge_flag
-                              ? hevc_luma_mv_merge_mode(dec, block, part_idx, hevc_decode_merge_idx(dec))
-                              : parse_explicit_motion(dec, block);
-  store_motion(dec, block, motion);
+  PuMotion motion;
+  if (dec.ctu.merge_flag) {
+    hevc_luma_mv_merge_mode(dec, block, part_idx, hevc_decode_merge_idx(dec), motion);
+  } else {
+    parse_explicit_motion(dec, block, motion);
+  }
+  // In this order, the record's own stores have landed by the time that it is read as one vector.
   hevc_predict_inter(dec, block, motion);
+  store_motion(dec, block, motion);
 }
 
 }  // namespace zavo

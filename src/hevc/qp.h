@@ -8,8 +8,9 @@ namespace zavo {
 inline constexpr int kMaxQp = 51;
 
 // QpC for 4:2:0 (Table 8-10).
+inline constexpr uint8_t chroma_qp_table[] = {29, 30, 31, 32, 33, 33, 34, 34, 35, 35, 36, 36, 37, 37};
+
 constexpr int chroma_qp(int qp_i) {
-  constexpr uint8_t chroma_qp_table[] = {29, 30, 31, 32, 33, 33, 34, 34, 35, 35, 36, 36, 37, 37};
   return qp_i < 30 ? qp_i : qp_i > 43 ? qp_i - 6 : chroma_qp_table[qp_i - 30];
 }
 

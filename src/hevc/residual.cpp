@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 #include "hevc/qp.h"
 
@@ -106,11 +107,12 @@ template <int Log2Size>
 class CoeffReader {
  public:
   CoeffReader(CtuDecoderState& ctu, ScanIdx scan_idx, bool chroma, bool sign_hiding)
-      : cabac_(ctu.cabac),
-        contexts_(ctu.cabac_state.data()),
+      : contexts_(ctu.cabac_state.data()),
         scan_idx_(Log2Size <= 3 ? scan_idx : kScanDiagonal),
         chroma_(Log2Size < kMaxLog2TbSize && chroma),
-        sign_hiding_(sign_hiding) {}
+        sign_hiding_(sign_hiding) {
+    cabac_.take_over(ctu.cabac);
+  }
 
   const CabacDecoder& engine() const { return cabac_; }
 
@@ -134,7 +136,10 @@ class CoeffReader {
       max_x = std::max<int>(max_x, x);
       max_y = std::max<int>(max_y, y);
 
-      SubBlock sub;
+      // The arrays stay outside the record, so that its other fields can live in registers.
+      int positions[kSubBlockCoeffs + 1];
+      uint32_t levels[kSubBlockCoeffs];
+      SubBlock sub = {0, positions, levels, 0, 0};
       sub.positions[0] = last_position;
       sub.count = i == last_sub_block;
       const int start = i == last_sub_block ? last_position : kSubBlockCoeffs;
@@ -150,8 +155,9 @@ class CoeffReader {
   // The significant coefficients of a sub-block, in decoding order.
   struct SubBlock {
     int count;
-    int positions[kSubBlockCoeffs + 1];
-    uint32_t levels[kSubBlockCoeffs];
+    std::span<int, kSubBlockCoeffs + 1> positions;
+    std::span<uint32_t, kSubBlockCoeffs> levels;
+    uint32_t level_sum;
     uint32_t signs;  // the first on top
   };
 
@@ -190,39 +196,45 @@ class CoeffReader {
     const auto& pattern = kSigContexts[scan_idx_][Log2Size == 2 ? kPatternOf4x4Block : prev_csbf];
 
     CabacState* const contexts = contexts_ + base;
-    int* next = sub.positions + sub.count;
+    int* next = &sub.positions[sub.count];
     for (int n = start - 1; n > 0; --n) {
       *next = n;
       next += hevc_cabac_decode_bin(cabac_, contexts[pattern[n]]);
     }
     *next = 0;
-    const bool inferred = must_have_one && next == sub.positions;
+    const bool inferred = must_have_one && next == sub.positions.data();
     next += inferred ? 1 : bin(first_sub_block ? component_base : base + pattern[0]);
-    sub.count = static_cast<int>(next - sub.positions);
+    sub.count = static_cast<int>(next - sub.positions.data());
   }
 
   // Gives each coefficient its base level. Returns those that go on beyond it, the first at bit 0.
   uint32_t read_base_levels(SubBlock& sub, bool first_sub_block) {
     const int context_set = (chroma_ || first_sub_block ? 0 : 2) + had_greater1_;
     CabacState* const contexts = contexts_ + kCtxGreater1 + 16 * chroma_ + 4 * context_set;
+    const int flags = std::min(sub.count, kMaxGreater1Flags);
+    uint32_t open_ended = ((1u << sub.count) - 1) & -(1u << kMaxGreater1Flags);
     std::ranges::fill(sub.levels, 1);
+    sub.level_sum = sub.count;
 
-    uint32_t greater1 = 0;
-    for (int k = 0; k < std::min(sub.count, kMaxGreater1Flags); ++k) {
-      const unsigned flag = hevc_cabac_decode_bin(cabac_, contexts[std::min(k + 1, 3) & -int{greater1 == 0}]);
-      sub.levels[k] = 1 + flag;
-      greater1 |= flag << k;
-    }
-    had_greater1_ = greater1 != 0;
+    int first = 0;
+    while (first < flags && !hevc_cabac_decode_bin(cabac_, contexts[std::min(first + 1, 3)])) ++first;
+    had_greater1_ = first < flags;
+    if (!had_greater1_) return open_ended;
 
-    uint32_t open_ended = greater1 | ((1u << sub.count) - 1) >> kMaxGreater1Flags << kMaxGreater1Flags;
-    if (greater1) {
-      const int k = std::countr_zero(greater1);
-      const unsigned greater2 = bin(kCtxGreater2 + 4 * chroma_ + context_set);
-      sub.levels[k] += greater2;
-      open_ended ^= (1 - greater2) << k;
+    // After the first level above 1, all flags share a context.
+    CabacState context = contexts[0];
+    for (int k = first + 1; k < flags; ++k) {
+      const unsigned greater1 = hevc_cabac_decode_bin(cabac_, context);
+      sub.levels[k] = 1 + greater1;
+      sub.level_sum += greater1;
+      open_ended |= greater1 << k;
     }
-    return open_ended;
+    contexts[0] = context;
+
+    const unsigned greater2 = bin(kCtxGreater2 + 4 * chroma_ + context_set);
+    sub.levels[first] = 2 + greater2;
+    sub.level_sum += 1 + greater2;
+    return open_ended | greater2 << first;
   }
 
   // coeff_abs_level_remaining (9.3.3.11): a Rice code of up to four ones, which then turns into Exp-Golomb.
@@ -233,10 +245,7 @@ class CoeffReader {
     const int length = prefix + 1 + escape + rice;
     if (length > kBypassRun) [[unlikely]] {
       cabac_take_bypass(cabac_, peeked, 4);
-      CabacDecoder copy = cabac_;  // the address of the real one must not escape
-      const uint32_t rest = cabac_decode_exp_golomb(copy, rice + 1, 27);
-      cabac_ = copy;
-      return (4 << rice) + rest;
+      return (4 << rice) + cabac_decode_exp_golomb(cabac_, rice + 1, 27);
     }
     const uint32_t suffix = cabac_take_bypass(cabac_, peeked, length) & ((1u << (escape + rice)) - 1);
     return (((1u << escape) - 1 + prefix - escape) << rice) + suffix;
@@ -250,14 +259,14 @@ class CoeffReader {
 
     for (int rice = 0; open_ended; open_ended &= open_ended - 1) {
       uint32_t& level = sub.levels[std::countr_zero(open_ended)];
-      level += read_remaining_level(rice);
+      const uint32_t remaining = read_remaining_level(rice);
+      level += remaining;
+      sub.level_sum += remaining;
       rice += (level > 3u << rice) & (rice < kMaxRiceParam);
     }
 
-    // The hidden sign is the parity of the sum. Entries beyond the count are 1, so they cancel against it.
-    uint32_t parity = sub.count;
-    for (const uint32_t level : sub.levels) parity ^= level;
-    sub.signs = (signs << hidden | (parity & hidden)) << (32 - sub.count);
+    // The hidden sign is the parity of the sum.
+    sub.signs = (signs << hidden | (sub.level_sum & hidden)) << (32 - sub.count);
   }
 
   static int matrix_factor(const Scaling& scaling, int index) {
@@ -303,7 +312,7 @@ template <int Log2Size>
   alignas(16) int16_t coeffs[1 << 2 * Log2Size] = {};
   CoeffReader<Log2Size> reader(ctu, scan_idx, c_idx > 0, dec.active_pps->sign_data_hiding && !lossless);
   const CoeffExtent extent = reader.read_block(coeffs, choose_scaling(dec, Log2Size, c_idx));
-  ctu.cabac = reader.engine();
+  ctu.cabac.take_over(reader.engine());
 
   if (lossless) {
     // The levels are the residual.

@@ -109,7 +109,7 @@ int parse_quantisation(BitReader& bits, SliceHeader& slice, const PicParamSet& p
   const int init_qp = 26 + pps.init_qp_minus26;
   int slice_qp_delta;
   ZAVO_TRY(read_se_within(bits, -init_qp, kMaxQp - init_qp, slice_qp_delta));
-  slice.slice_qp = static_cast<int8_t>(init_qp + slice_qp_delta);
+  slice.slice_qp = init_qp + slice_qp_delta;
   if (!pps.slice_chroma_qp_offsets_present) return 0;
   ZAVO_TRY(read_se_within(bits, -kMaxChromaQpOffset, kMaxChromaQpOffset, slice.slice_cb_qp_offset));
   return read_se_within(bits, -kMaxChromaQpOffset, kMaxChromaQpOffset, slice.slice_cr_qp_offset);

@@ -35,7 +35,7 @@ struct SliceParams {
   int32_t slice_cr_qp_offset;
   DeblockCtbParams deblock;
   int32_t max_num_merge_cand;
-  int8_t slice_qp;
+  int32_t slice_qp;
   PredWeightTable pred_weights;
 };
 

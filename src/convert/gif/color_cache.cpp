@@ -6,7 +6,7 @@ bool ColorCache::init(Palette& palette) {
   if (!tables_.make_room(1)) return false;
   tables_.push_back({});
   quant_kdtree_build(palette, kd_tree_);
-  palette_ = palette;
+  palette_.assign(palette);
   return true;
 }
 
@@ -18,7 +18,7 @@ uint8_t ColorCache::learn(Rgb color) {
 
     // The palette is sorted, so half of it away lies a very different colour, or none.
     cell = {static_cast<uint16_t>(tables_.size()), static_cast<uint8_t>(index + kMaxPaletteSize / 2)};
-    tables_.push_back(nearest_in_cell(palette_, color, palette_.colors[index], cell.unknown));
+    tables_.push_back(nearest_in_cell(palette_, color, index, cell.unknown));
   }
   tables_[cell.table][place_in_cell(color)] = index;
   return index;

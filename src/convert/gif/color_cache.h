@@ -1,9 +1,8 @@
 // Remembers the nearest entry of a fixed palette for the colours that a conversion meets.
 //
-// The colour cube is cut into cells, and a cell gets its table when the first of its colours is asked for.
-// Only a few entries can be the nearest anywhere in a cell, and trying those on all of its colours at once
-// costs as much as a handful of tree searches. The tree is left to decide between entries that are equally
-// near.
+// A cell of the colour cube gets its table when the first of its colours is asked for. Only a few entries can
+// be the nearest anywhere in a cell, and trying those on all of its colours at once costs as much as a
+// handful of tree searches. The tree is left to decide between entries that are equally near.
 #pragma once
 
 #include <array>
@@ -44,7 +43,7 @@ class ColorCache {
 
   std::array<Cell, kCellCount> cells_ = {};
   GrowingArray<CellTable> tables_;
-  Palette palette_;
+  PlanarPalette palette_;
   KdTree kd_tree_;
 };
 

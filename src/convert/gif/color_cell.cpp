@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/gif/choose.h"
+
 namespace zavo {
 namespace {
 
@@ -12,18 +14,25 @@ constexpr int kPlaneColors = kSide * kSide;
 //   r^2 + g^2 + b^2 - 2 (r x + g y + b z) + x^2 + y^2 + z^2.
 // The last three terms are the same for all entries, so within a cell entries compare as linear functions.
 struct Distance {
-  Distance(Rgb entry, Rgb corner) : r(entry.r - corner.r), g(entry.g - corner.g), b(entry.b - corner.b) {}
+  Distance(const PlanarPalette& palette, int index, Rgb corner)
+      : r(static_cast<int16_t>(palette.r[index] - corner.r)),
+        g(static_cast<int16_t>(palette.g[index] - corner.g)),
+        b(static_cast<int16_t>(palette.b[index] - corner.b)) {}
+
+  bool operator==(const Distance&) const = default;
 
   int at_corner() const { return r * r + g * g + b * b; }
 
   // Whether this entry is at least as near as the other for any colour of the cell. It gains the most at the
   // far end of every axis on which it lies beyond the other.
   bool rivals(const Distance& other) const {
-    const int lead = std::max(r - other.r, 0) + std::max(g - other.g, 0) + std::max(b - other.b, 0);
-    return at_corner() - 2 * (kSide - 1) * lead <= other.at_corner();
+    const auto beyond = [](int16_t mine, int16_t theirs) { return std::max(mine, theirs) - theirs; };
+    const auto gain = static_cast<int16_t>(2 * (kSide - 1) *
+                                           (beyond(r, other.r) + beyond(g, other.g) + beyond(b, other.b)));
+    return at_corner() - gain <= other.at_corner();
   }
 
-  int r, g, b;
+  int16_t r, g, b;
 };
 
 // The nearest entry so far for each colour of a cell.
@@ -79,15 +88,19 @@ Rgb corner_of_cell(Rgb color) {
 
 }  // namespace
 
-CellTable nearest_in_cell(const Palette& palette, Rgb color, Rgb favourite, uint8_t tie) {
+CellTable nearest_in_cell(const PlanarPalette& palette, Rgb color, uint8_t favourite, uint8_t tie) {
   const Rgb corner = corner_of_cell(color);
-  const Distance to_favourite(favourite, corner);
+  const auto to_entry = [&](int index) { return Distance(palette, index, corner); };
+  const Distance to_favourite = to_entry(favourite);
+
+  // A loop of its own, so that it vectorises.
+  std::array<bool, kMaxPaletteSize> is_rival;
+  for (int i = 0; i < palette.size; ++i) is_rival[i] = to_entry(i).rivals(to_favourite);
+
   Contest contest(to_favourite, tie);
   for (int i = 0; i < palette.size; ++i) {
-    const Distance to_entry(palette.colors[i], corner);
-    if (to_entry.rivals(to_favourite) && !palette.repeats_previous(i)) {
-      contest.enter(to_entry, static_cast<int16_t>(i));
-    }
+    if (is_rival[i] && (i == 0 || to_entry(i) != to_entry(i - 1)))
+      contest.enter(to_entry(i), static_cast<int16_t>(i));
   }
   return contest.winners();
 }

@@ -26,6 +26,6 @@ using CellTable = std::array<uint8_t, kCellColors>;
 
 // For the cell around `color`, whose own nearest entry is `favourite`. Colours to which several entries are
 // equally near get `tie`. Equal entries stand together in the palette, and count as the first of them.
-CellTable nearest_in_cell(const Palette& palette, Rgb color, Rgb favourite, uint8_t tie);
+CellTable nearest_in_cell(const PlanarPalette& palette, Rgb color, uint8_t favourite, uint8_t tie);
 
 }  // namespace zavo

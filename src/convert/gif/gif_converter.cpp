@@ -33,8 +33,8 @@ struct GifContext {
   ZavoDecoder* decoder = nullptr;
   GifState state = GifState::kNew;
 
-  FrameHandle resize_frame = {};  // only when frames are resized
-  int frames_per_ten = 0;         // 0 when none are dropped
+  FrameRecordHandle resize_frame = {};  // only when frames are resized
+  int frames_per_ten = 0;               // 0 when none are dropped
   int frame_counter = 0;  // runs on into the second pass, which may so keep other frames than the first
   int uniform_delay = 0;  // of every frame, when frames are dropped or resized
 

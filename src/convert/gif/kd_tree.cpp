@@ -4,6 +4,7 @@
 #include <climits>
 #include <span>
 #include <tuple>
+#include <utility>
 
 namespace zavo {
 namespace {
@@ -21,7 +22,7 @@ Axis widest_axis(std::span<const Entry> entries) {
     const auto [low, high] = std::ranges::minmax(entries, {}, [&](Entry entry) { return entry.color.*axis; });
     return high.color.*axis - low.color.*axis;
   };
-  return std::ranges::max({&Rgb::b, &Rgb::g, &Rgb::r}, {}, spread);
+  return std::max({&Rgb::b, &Rgb::g, &Rgb::r}, [&](Axis a, Axis b) { return spread(a) < spread(b); });
 }
 
 // Equal values stay in palette order, so that every platform builds the same tree.
@@ -60,7 +61,8 @@ void quant_kdtree_build(Palette& palette, KdTree& tree) {
   std::array<Entry, kMaxPaletteSize> distinct;
   size_t count = 0;
   for (int i = 0; i < palette.size; ++i) {
-    if (!palette.repeats_previous(i)) distinct[count++] = {palette.colors[i], static_cast<uint8_t>(i)};
+    const Rgb color = palette.colors[i];
+    if (i == 0 || color != palette.colors[i - 1]) distinct[count++] = {color, static_cast<uint8_t>(i)};
   }
   int next_node = 0;
   quant_kdtree_build_node(tree, next_node, std::span(distinct).first(count));

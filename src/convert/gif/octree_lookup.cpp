@@ -43,26 +43,20 @@ void OctreeLookup::paint(const Octree& tree, NodeId id, std::span<T> range) {
 void OctreeLookup::build(const Octree& tree, const Palette& palette) {
   block_count_ = kMaxPaletteSize;
   paint<uint16_t>(tree, kRootNode, block_numbers_);
-
-  palette_size_ = palette.size;
-  for (int i = 0; i < palette.size; ++i) {
-    red_[i] = palette.colors[i].r;
-    green_[i] = palette.colors[i].g;
-    blue_[i] = palette.colors[i].b;
-  }
+  palette_.assign(palette);
 }
 
 // The first among equals.
 uint8_t OctreeLookup::nearest_entry(Rgb color) const {
   std::array<int16_t, kMaxPaletteSize> distances;
   int16_t least = INT16_MAX;
-  for (int i = 0; i < palette_size_; ++i) {
-    const auto distance = static_cast<int16_t>(2 * gap(color.r, red_[i]) + 5 * gap(color.g, green_[i]) +
-                                               3 * gap(color.b, blue_[i]));
+  for (int i = 0; i < palette_.size; ++i) {
+    const auto distance = static_cast<int16_t>(
+        2 * gap(color.r, palette_.r[i]) + 5 * gap(color.g, palette_.g[i]) + 3 * gap(color.b, palette_.b[i]));
     distances[i] = distance;
     least = std::min(least, distance);
   }
-  return static_cast<uint8_t>(std::find(distances.begin(), distances.begin() + palette_size_, least) -
+  return static_cast<uint8_t>(std::find(distances.begin(), distances.begin() + palette_.size, least) -
                               distances.begin());
 }
 

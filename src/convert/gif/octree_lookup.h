@@ -46,9 +46,7 @@ class OctreeLookup {
   std::array<Block, kMaxPaletteSize + kMaxPaletteColors> blocks_ = {};
   uint16_t block_count_ = 0;
 
-  // The palette channel by channel, as vector units want it.
-  std::array<int16_t, kMaxPaletteSize> red_ = {}, green_ = {}, blue_ = {};
-  int palette_size_ = 0;
+  PlanarPalette palette_;
 };
 
 }  // namespace zavo

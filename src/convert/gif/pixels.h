@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 
-#include "zavo/zavo.h"
+#include "api/frame_record.h"
 
 namespace zavo {
 
@@ -37,12 +36,6 @@ struct Rgba {
   uint8_t r, g, b, a;
 };
 
-// The conditional operator without its branch, which would keep a loop from vectorising.
-template <class T>
-constexpr T choose(bool condition, T yes, T no) {
-  return static_cast<T>(no ^ ((yes ^ no) & -T{condition}));
-}
-
 inline std::span<Rgba> pixel_row(ZavoFrame& frame, int y) {
   uint8_t* row = frame.plane[0] + ptrdiff_t{y} * frame.stride[0];
   return {reinterpret_cast<Rgba*>(row), static_cast<size_t>(frame.width)};
@@ -51,10 +44,5 @@ inline std::span<Rgba> pixel_row(ZavoFrame& frame, int y) {
 inline std::span<const Rgba> pixel_row(const ZavoFrame& frame, int y) {
   return pixel_row(const_cast<ZavoFrame&>(frame), y);
 }
-
-struct FrameDelete {
-  void operator()(ZavoFrame* frame) const { ZavoFrame_delete(frame); }
-};
-using FrameHandle = std::unique_ptr<ZavoFrame, FrameDelete>;
 
 }  // namespace zavo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/gif/choose.h"
+
 namespace zavo {
 
 Rect gif_enc_changed_rect(const ZavoFrame& frame, const ZavoFrame& canvas) {

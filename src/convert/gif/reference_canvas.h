@@ -34,7 +34,7 @@ class ReferenceCanvas {
   Rect with_painted(const Rect& rect) const { return painted_ ? bounding_box(*painted_, rect) : rect; }
   void clear();
 
-  FrameHandle screen_;
+  FrameRecordHandle screen_;
   std::optional<Rect> painted_;  // around all images since the screen was last cleared
 };
 

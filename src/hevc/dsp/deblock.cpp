@@ -10,6 +10,7 @@ namespace {
 using namespace lanes;
 
 constexpr int kLines = 8;
+constexpr int kCacheLine = 64;
 
 // The samples on one side of the edge, by their distance from it.
 using Side = std::array<I16, 4>;
@@ -54,6 +55,8 @@ struct VerticalEdge {
 
   template <int Depth>
   void read(Side& p, Side& q) const {
+    // Vertical edges come first and find the samples cold, in too many rows for the processor to foresee.
+    for (int line = 0; line < kLines; ++line) __builtin_prefetch(pix + line * stride + kCacheLine);
     Block<U8, kLines> rows;
     for (size_t i = 0; i < rows.size(); ++i) rows[i] = load_rows<kLines>(pix - 4, stride, i);
     const auto columns = transpose<kLines>(rows);
@@ -126,17 +129,18 @@ template <class Edge>
   const I16 p_writable = writable(no_p);
   const I16 q_writable = writable(no_q);
   const I16 strong = filtered & wants_strong_filter(p, q, p_curvature + q_curvature, beta, tc);
-  if (const I16 normal = filtered & ~strong; any(normal)) {
-    const I16 step = (3 * (3 * (q[0] - p[0]) - (q[1] - p[1])) + 8) >> 4;
-    const I16 bound = tc & normal & (abs(step) < 10 * tc);
-    const I16 delta = clip(step, bound);
-    const I16 flat = (beta + (beta >> 1)) >> 3;
-    normal_filter(p, delta & p_writable, (bound >> 1) & p_writable & (dp < flat));
-    normal_filter(q, -delta & q_writable, (bound >> 1) & q_writable & (dq < flat));
-    if (!any(strong)) return edge.template write<2>(p, q);
-  }
-  const I16 bound = (tc + tc) & strong;
-  edge.template write<3>(strong_filter(p, q, bound & p_writable), strong_filter(q, p, bound & q_writable));
+
+  const I16 step = (3 * (3 * (q[0] - p[0]) - (q[1] - p[1])) + 8) >> 4;
+  const I16 bound = tc & filtered & ~strong & (abs(step) < 10 * tc);
+  const I16 delta = clip(step, bound);
+  const I16 flat = (beta + (beta >> 1)) >> 3;
+  normal_filter(p, delta & p_writable, (bound >> 1) & p_writable & (dp < flat));
+  normal_filter(q, -delta & q_writable, (bound >> 1) & q_writable & (dq < flat));
+  if (!any(strong)) return edge.template write<2>(p, q);
+
+  const I16 strong_bound = (tc + tc) & strong;
+  edge.template write<3>(strong_filter(p, q, strong_bound & p_writable),
+                         strong_filter(q, p, strong_bound & q_writable));
 }
 
 // ---- Chroma ----

@@ -18,7 +18,7 @@ constexpr int kLog2 = std::countr_zero(unsigned{N});
 
 // ---- Planar ----
 
-// Eight neighbouring samples of the block, followed down their columns, Rows rows at a step.
+// Eight neighbouring samples of the block, followed down their columns, kRows rows at a step.
 template <int N>
 class PlanarColumns {
  public:
@@ -36,6 +36,7 @@ class PlanarColumns {
     step_ = slope * splat<I16>(kRows);
   }
 
+  // Takes two steps, given the left column's sample for each lane.
   U8 next_two(I16 first_left, I16 second_left) {
     const I16 first = next(first_left);
     return narrow(first, next(second_left));
@@ -106,8 +107,8 @@ void intra_dc(uint8_t* dst, const uint8_t* top, const uint8_t* left, ptrdiff_t s
 
 // intraPredAngle
 constexpr auto kAngles = [] {
-  constexpr int8_t kByDistance[] = {0, 2, 5, 9, 13, 17, 21, 26, 32};
-  std::array<int8_t, kIntraLastMode + 1> angles{};
+  constexpr int16_t kByDistance[] = {0, 2, 5, 9, 13, 17, 21, 26, 32};
+  std::array<int16_t, kIntraLastMode + 1> angles{};
   for (int mode = kIntraDc + 1; mode <= kIntraLastMode; ++mode) {
     const int distance = mode < kIntraDiagonal ? kIntraHorizontal - mode : mode - kIntraVertical;
     angles[mode] = distance < 0 ? -kByDistance[-distance] : kByDistance[distance];
@@ -142,9 +143,10 @@ U8 interpolate(U8 near, U8 far, U16 weight) {
   const U16 first = as<U16>(near) & 0xFF;
   const U16 second = as<U16>(near) >> 8;
   const U16 third = as<U16>(far) >> 8;
-  const U16 even = first + as<U16>(as<I16>((second - first) * weight + 128) >> 8);
+  const U16 even = (second - first) * weight + 128;
   const U16 odd = (third - second) * weight + 128;
-  return as<U8>((((second << 8) + odd) & 0xFF00) | (even & 0xFF));
+  // The steps wrap, which does no harm: each sum lies between two samples.
+  return near + as<U8>(even >> 8 | (odd & 0xFF00));
 }
 
 // Hands put() each vector of the block that `main` predicts from above.
@@ -171,7 +173,6 @@ template <int N, class Put>
 template <int N>
 void predict_straight(uint8_t* dst, const uint8_t* top, const uint8_t* left, ptrdiff_t stride, int c_idx,
                       bool vertical) {
-  constexpr int kBytes = std::min(N, kCount<U8>);
   if (vertical) {
     const auto row = load<std::array<uint8_t, N>>(top);
     for (int y = 0; y < N; ++y) store(dst + y * stride, row);
@@ -182,7 +183,7 @@ void predict_straight(uint8_t* dst, const uint8_t* top, const uint8_t* left, ptr
     if (c_idx != 0) return;
     const auto bend = [first = splat<I16>(vertical ? top[0] : left[0]), corner = splat<I16>(top[-1])](
                           I16 side) { return clip_to_sample(first + ((side - corner) >> 1)); };
-    vertical ? filter_column<kBytes>(dst, stride, left, bend) : filter_row<kBytes>(dst, top, bend);
+    vertical ? filter_column<N>(dst, stride, left, bend) : filter_row<N>(dst, top, bend);
   }
 }
 

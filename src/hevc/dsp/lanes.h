@@ -46,12 +46,16 @@ inline void store(void* to, V v) {
   std::memcpy(to, &v, sizeof v);
 }
 
-// The first 4, 8 or 16 lanes from memory; the rest are zero.
+// Up to a whole vector from memory; the lanes beyond are zero.
 template <int Bytes>
 inline U8 load_first(const uint8_t* from) {
-  if constexpr (Bytes == 4) return as<U8>(U32{load<uint32_t>(from)});
-  if constexpr (Bytes == 8) return as<U8>(U64{load<uint64_t>(from)});
-  return load<U8>(from);
+  if constexpr (Bytes == 4) {
+    return as<U8>(U32{load<uint32_t>(from)});
+  } else if constexpr (Bytes == 8) {
+    return as<U8>(U64{load<uint64_t>(from)});
+  } else {
+    return load<U8>(from);
+  }
 }
 
 template <class V>
@@ -67,11 +71,6 @@ inline V max(V a, V b) {
 inline I16 abs(I16 v) { return max(v, -v); }
 
 inline I16 clip(I16 v, I16 bound) { return min(max(v, -bound), bound); }
-
-template <class V>
-inline V select(V mask, V chosen, V other) {
-  return other ^ ((chosen ^ other) & mask);
-}
 
 template <class V>
 inline bool any(V v) {
@@ -162,7 +161,7 @@ inline U8 gather_rows(Row row) {
   } else if constexpr (Width == 8) {
     return as<U8>(interleave_low(as<U64>(fetch(0)), as<U64>(fetch(1))));
   } else {
-    return load<U8>(row(0));
+    return fetch(0);
   }
 }
 

@@ -15,6 +15,7 @@ using namespace lanes;
 
 constexpr int kColumnShift = 7;
 constexpr int kRowShift = 12;
+constexpr int kLargest = 32;
 constexpr int kStrip = kCount<I16>;  // columns that are transformed at once
 
 // transMatrix: what input `basis` of a `size`-point transform contributes to output `position`.
@@ -92,9 +93,11 @@ struct SplitSum {
 
 // ---- One dimension ----
 
-// The odd inputs' factors for the first half of the outputs, as [output][input / 2].
+// The odd inputs' factors for the first half of the outputs, as [output][input / 2]. Never written, but kept
+// from looking constant: the compiler would trade each multiplication for a slower run of shifts and
+// additions.
 template <class Sum, int N>
-constexpr auto kOddFactors = [] {
+[[gnu::used]] constinit auto odd_factors = [] {
   std::array<std::array<typename Sum::Factor, N / 2>, N / 2> factors{};
   for (int i = 0; i < N / 2; ++i) {
     for (int j = 0; j < N / 2; ++j) factors[i][j] = Sum::factor(dct_factor(N, 2 * j + 1, i));
@@ -115,7 +118,7 @@ template <int N, int Live, int Step = 1, class Sum, class Input>
       Sum odd{};
 #pragma GCC unroll 16
       for (int j = 0; j < Live / 2; ++j) {
-        odd = odd + Sum::product(input((2 * j + 1) * Step), kOddFactors<Sum, N>[i][j]);
+        odd = odd + Sum::product(input((2 * j + 1) * Step), odd_factors<Sum, N>[i][j]);
       }
       out[N - 1 - i] = out[i] - odd;
       out[i] = out[i] + odd;
@@ -195,9 +198,8 @@ template <class Transform>
 void transform_4x4(int16_t* coeffs) {
   const Block<I16, 4> rows = {load<I16>(coeffs), load<I16>(coeffs + kStrip)};
   // A 4-point pass gains less than 2^8, so coefficients within +-2^14 keep SplitSum exact.
-  constexpr uint16_t kBound = 1 << 14;
-  if (any(((as<U16>(rows[0]) + kBound) | (as<U16>(rows[1]) + kBound)) >= splat<U16>(2 * kBound)))
-      [[unlikely]] {
+  const U16 bound = splat<U16>(1 << 14);
+  if (any(((as<U16>(rows[0]) + bound) | (as<U16>(rows[1]) + bound)) >> 15)) [[unlikely]] {
     return transform_plainly<4, Transform>(coeffs);
   }
   const auto residuals = pass_4x4<Transform, kRowShift>(pass_4x4<Transform, kColumnShift>(rows));
@@ -223,29 +225,44 @@ bool suits_split_sums(const int16_t* coeffs, int columns, int rows) {
   return !any(total > splat<U16>(kBudget));
 }
 
-// Transforms the first `columns` columns of src, whose rows from Live on are zero, into rows of dst.
+// Transforms eight columns of src, whose rows from Live on are zero, into eight rows of dst.
 template <int N, int Live, int Shift>
-void strip_pass(int16_t* dst, const int16_t* src, int columns) {
-  for (int x = 0; x < columns; x += kStrip) {
-    SplitSum sums[N];
-    butterflies<N, Live>(
-        sums, [&](int y) { return load<I16>(src + y * N + x); }, rounding(Shift));
-    for (int y = 0; y < N; y += kStrip) {
-      Block<I16, kStrip> tile;
-      for (int i = 0; i < kStrip; ++i) tile[i] = sums[y + i].template shift_down<Shift>();
-      tile = transpose<kStrip>(tile);
-      for (int i = 0; i < kStrip; ++i) store(dst + (x + i) * N + y, tile[i]);
-    }
+[[gnu::always_inline]] inline void transform_strip(int16_t* dst, const int16_t* src) {
+  SplitSum sums[N];
+  butterflies<N, Live>(
+      sums, [&](int y) { return load<I16>(src + y * N); }, rounding(Shift));
+  for (int y = 0; y < N; y += kStrip) {
+    Block<I16, kStrip> tile;
+    for (int i = 0; i < kStrip; ++i) tile[i] = sums[y + i].template shift_down<Shift>();
+    tile = transpose<kStrip>(tile);
+    for (int i = 0; i < kStrip; ++i) store(dst + i * N + y, tile[i]);
   }
 }
 
-// Takes the shortest pass that covers `rows`, and so reads up to the next power of two.
+// The lengths for which a strip's transform exists: 4, 8, 16, 24 and 32.
+constexpr int next_length(int length) { return std::min(2 * length, length + kStrip); }
+
+// Takes the shortest transform that covers `rows`.
 template <int N, int Shift, int Live = 4>
-void sparse_pass(int16_t* dst, const int16_t* src, int columns, int rows) {
+void transform_sparse_strip(int16_t* dst, const int16_t* src, int rows) {
   if constexpr (Live < N) {
-    if (rows > Live) return sparse_pass<N, Shift, 2 * Live>(dst, src, columns, rows);
+    if (rows > Live) return transform_sparse_strip<N, Shift, next_length(Live)>(dst, src, rows);
   }
-  strip_pass<N, Live, Shift>(dst, src, columns);
+  transform_strip<N, Live, Shift>(dst, src);
+}
+
+// A block's limits are set by its outermost coefficients, so most of its strips end sooner. Looking pays
+// only in the largest blocks.
+template <int N>
+int rows_in_strip(const int16_t* strip, int row_limit) {
+  constexpr int kGroup = 4;
+  int rows = 0;
+  for (int y = 0; y < row_limit; y += kGroup) {
+    I16 group{};
+    for (int i = 0; i < kGroup; ++i) group |= load<I16>(strip + (y + i) * N);
+    rows = std::max(rows, (y + kGroup) & -int{any(group)});
+  }
+  return rows;
 }
 
 }  // namespace
@@ -261,9 +278,13 @@ void idct(int16_t* coeffs, [[maybe_unused]] int col_limit, [[maybe_unused]] int 
       return transform_plainly<N, Dct<N>>(coeffs);
     }
     alignas(I16) int16_t transposed[N * N];
-    const int columns = static_cast<int>(std::bit_ceil<unsigned>(col_limit));
-    sparse_pass<N, kColumnShift>(transposed, coeffs, columns, row_limit);
-    sparse_pass<N, kRowShift>(coeffs, transposed, N, columns);
+    for (int x = 0; x < col_limit; x += kStrip) {
+      const int rows = N == kLargest ? rows_in_strip<N>(coeffs + x, row_limit) : row_limit;
+      transform_sparse_strip<N, kColumnShift>(transposed + x * N, coeffs + x, rows);
+    }
+    for (int y = 0; y < N; y += kStrip) {
+      transform_sparse_strip<N, kRowShift>(coeffs + y * N, transposed + y, col_limit);
+    }
   }
 }
 

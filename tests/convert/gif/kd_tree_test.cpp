@@ -53,7 +53,7 @@ TEST(KdTree, FindsWhatABruteForceSearchFindsAndTheCacheAgrees) {
       const auto distance = [&](Rgb entry) { return squared_distance(color, entry); };
       const uint8_t index = quant_kdtree_nearest(tree, color);
       ASSERT_EQ(distance(palette.colors[index]), distance(std::ranges::min(palette.entries(), {}, distance)));
-      ASSERT_FALSE(palette.repeats_previous(index));
+      ASSERT_EQ(index, std::ranges::find(palette.colors, palette.colors[index]) - palette.colors.begin());
       ASSERT_EQ(cache->nearest(color), index);
     }
   }
