@@ -9,7 +9,7 @@ namespace zavo {
 namespace {
 
 // initValue by initType and context (Tables 9-5 to 9-37).
-constexpr auto kCabacInitValues = [] {
+constexpr auto cabac_init_values = [] {
   std::array<std::array<uint8_t, kCtxCount>, 3> values{};
   using Row = std::initializer_list<uint8_t>;
   const auto set = [&](int first, Row type0, Row type1, Row type2) {
@@ -74,7 +74,7 @@ int init_type(const SliceHeader& slice) {
 
 void hevc_cabac_init_states(CabacContexts& contexts, const SliceHeader& slice) {
   std::ranges::transform(
-      kCabacInitValues[init_type(slice)], contexts.begin(), [qp = slice.slice_qp](int value) {
+      cabac_init_values[init_type(slice)], contexts.begin(), [qp = slice.slice_qp](int value) {
         const int slope = (value >> 4) * 5 - 45;
         const int offset = (value & 15) * 8 - 16;
         const int pre_state = std::clamp((slope * qp >> 4) + offset, 1, 126);

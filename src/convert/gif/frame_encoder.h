@@ -25,7 +25,7 @@ class FrameEncoder {
   [[nodiscard]] bool encode(ZavoFrame& frame);
 
   // Fails when the GIF was never started.
-  [[nodiscard]] bool finish() { return gif_writer_.close(); }
+  [[nodiscard]] bool gif_enc_finish() { return gif_writer_.close(); }
 
  private:
   bool prepare_mapping(const Palette* fixed_palette);

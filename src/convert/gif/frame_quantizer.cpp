@@ -22,7 +22,7 @@ bool quant_quantize_frame(FrameQuantizer& quantizer, ZavoFrame& frame, Palette& 
 
   OctreeLookup& lookup = quantizer.lookup;
   lookup.build(quantizer.octree, palette);
-  diffuse_errors(frame, palette, buffers, [&](Rgb color) { return lookup.index_of(color); });
+  diffuse_errors(frame, palette, buffers, [&](Rgb color) { return lookup.quant_octree_lookup(color); });
   recolor_by_index(frame, palette, buffers.index_buffer);
   return true;
 }

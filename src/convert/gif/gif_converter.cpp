@@ -170,7 +170,7 @@ int convert_to_gif(std::span<const uint8_t> file, OutputBuffer& out, bool flatte
 
   ZAVO_TRY(run_pass(context.decoder, file));
   if (context.state == GifState::kCollecting && !run_second_pass(context)) return ZAVO_ERR_FAILED;
-  return context.encoder.finish() ? ZAVO_OK : ZAVO_ERR_FAILED;
+  return context.encoder.gif_enc_finish() ? ZAVO_OK : ZAVO_ERR_FAILED;
 }
 
 }  // namespace zavo

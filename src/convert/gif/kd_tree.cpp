@@ -30,17 +30,23 @@ void sort_along(Axis axis, std::span<Entry> entries) {
   std::ranges::sort(entries, {}, [&](Entry entry) { return std::pair(entry.color.*axis, entry.index); });
 }
 
+// Returns the median's place. It moves behind the entries that share its value, and so parts the two
+// subtrees.
+size_t quant_kdtree_pick_median(Axis axis, std::span<Entry> entries) {
+  sort_along(axis, entries);
+  size_t split = entries.size() / 2;
+  for (; split + 1 < entries.size() && entries[split + 1].color.*axis == entries[split].color.*axis;
+       ++split) {
+    std::swap(entries[split], entries[split + 1]);
+  }
+  return split;
+}
+
 int quant_kdtree_build_node(KdTree& tree, int& next_node, std::span<Entry> entries) {
   if (entries.empty()) return kNoKdNode;
   const Axis axis = widest_axis(entries);
-  sort_along(axis, entries);
-
-  // The median moves behind the entries that share its value, and then parts the two subtrees.
-  size_t split = entries.size() / 2;
+  const size_t split = quant_kdtree_pick_median(axis, entries);
   const Entry median = entries[split];
-  for (; split + 1 < entries.size() && entries[split + 1].color.*axis == median.color.*axis; ++split) {
-    std::swap(entries[split], entries[split + 1]);
-  }
 
   const int node = next_node++;
   const int left = quant_kdtree_build_node(tree, next_node, entries.first(split));

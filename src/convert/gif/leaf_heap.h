@@ -41,20 +41,20 @@ class OctreeLeafHeap {
   uint32_t heap_index(NodeId node) const { return heap_indexes_[node]; }
 
   // Inserts the node, or moves it to where its new key belongs.
-  void push(NodeId node, uint64_t key) {
+  void quant_heap_push(NodeId node, uint64_t key) {
     const Item item = {key, node};
     uint32_t slot = heap_indexes_[node];
     if (slot == kNoSlot) {
       slot = items_.size();
       items_.push_back(item);
     }
-    place(item, sift_up(key, sift_down(key, slot)));
+    place(item, quant_heap_sift_up(key, quant_heap_sift_down(key, slot)));
   }
 
   NodeId pop() {
     const NodeId minimum = at(kTopSlot);
     const Item last = items_.pop_back();
-    place(last, sift_down(last.key, kTopSlot));
+    place(last, quant_heap_sift_down(last.key, kTopSlot));
     return minimum;
   }
 
@@ -70,12 +70,12 @@ class OctreeLeafHeap {
   }
 
   // Both move the vacant slot until the key fits there, and return it.
-  uint32_t sift_up(uint64_t key, uint32_t slot) {
+  uint32_t quant_heap_sift_up(uint64_t key, uint32_t slot) {
     for (; slot > kTopSlot && key < items_[slot / 2].key; slot /= 2) place(items_[slot / 2], slot);
     return slot;
   }
 
-  uint32_t sift_down(uint64_t key, uint32_t slot) {
+  uint32_t quant_heap_sift_down(uint64_t key, uint32_t slot) {
     const uint32_t end = items_.size();
     for (uint32_t child = 2 * slot; child < end; slot = child, child *= 2) {
       if (child + 1 < end && items_[child + 1].key < items_[child].key) ++child;

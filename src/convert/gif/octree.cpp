@@ -58,7 +58,7 @@ void quant_octree_insert(Octree& tree, Rgb color) {
   const uint64_t count = ++leaf.pixel_count;
 
   // Between these counts the leaf's key stays the same, and so does its slot.
-  if (count == 1 || count % (1 << kOctreeDepth) == 0) tree.leaf_heap.push(id, heap_key(leaf));
+  if (count == 1 || count % (1 << kOctreeDepth) == 0) tree.leaf_heap.quant_heap_push(id, heap_key(leaf));
 }
 
 // The parent takes the place in the heap that the node leaves, so this needs no memory.
@@ -71,7 +71,7 @@ void fold_least_node(Octree& tree) {
   parent.pixel_count += node.pixel_count;
   parent.children[node.index_in_parent] = kNoChild;
   --parent.child_count;
-  tree.leaf_heap.push(node.parent, heap_key(parent));
+  tree.leaf_heap.quant_heap_push(node.parent, heap_key(parent));
 }
 
 Rgb mean_color(const OctreeNode& node) {

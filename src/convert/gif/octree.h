@@ -54,11 +54,13 @@ struct OctreeNode {
   uint8_t depth;
 };
 
+using OctreeNodePool = GrowingArray<OctreeNode>;
+
 struct Octree {
   // Counting a pixel starts this deep, which saves most of the walk.
   static constexpr int kShortcutDepth = 5;
 
-  GrowingArray<OctreeNode> node_pool;
+  OctreeNodePool node_pool;
   OctreeLeafHeap leaf_heap;                                     // every node that holds pixels
   std::array<NodeId, nodes_at(kShortcutDepth)> shortcuts = {};  // by path prefix
   GrowingArray<uint16_t> shortcuts_taken;  // so that a small frame need not clear them all

@@ -19,7 +19,7 @@ class OctreeLookup {
   // The palette is the one that the tree was reduced to.
   void build(const Octree& tree, const Palette& palette);
 
-  uint8_t index_of(Rgb color) const {
+  uint8_t quant_octree_lookup(Rgb color) const {
     const uint32_t path = octree_path(color);
     const uint8_t index = blocks_[block_numbers_[path / kBlockSize]][path % kBlockSize];
     if (index == kNoIndex) [[unlikely]]

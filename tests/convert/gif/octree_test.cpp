@@ -86,7 +86,7 @@ TEST_F(OctreePalette, TheFlatLookupEqualsAWalkOfTheTree) {
     for (int i = 0; i < 2000; ++i) {
       for (const Rgb color :
            {pixels[i % count].color(), random_color(random, levels), random_color(random)}) {
-        ASSERT_EQ(lookup->index_of(color), look_up_plainly(color))
+        ASSERT_EQ(lookup->quant_octree_lookup(color), look_up_plainly(color))
             << count << " pixels, " << levels << " levels";
       }
     }
