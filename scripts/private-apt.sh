@@ -1,7 +1,7 @@
 # Sourced: package lists of our own for the machine's repositories, with their sources and their i386
 # packages. They serve for downloads, and leave the machine's configuration as it is.
 
-# Usage: private_apt_init FOLDER
+# Usage: private_apt_init FOLDER [backports]
 private_apt_init() {
   mkdir -p "$1"/{lists/partial,cache,parts}
   local folder
@@ -13,6 +13,11 @@ private_apt_init() {
   for file in /etc/apt/sources.list.d/*.sources; do
     [[ ! -e $file ]] || sed -E 's/^Types:.*/Types: deb deb-src/' "$file" >"$folder/parts/${file##*/}"
   done
+  if [[ ${2:-} == backports ]]; then
+    local release
+    release=$(source /etc/os-release && echo "$VERSION_CODENAME")
+    find "$folder" -type f -exec sed -i "s/$release-updates/$release-backports/" {} +
+  fi
   private_apt=(-o Dir::Etc::SourceList="$folder/sources.list" -o Dir::Etc::SourceParts="$folder/parts"
     -o Dir::State::Lists="$folder/lists" -o Dir::Cache="$folder/cache" -o APT::Architectures::=i386
     -o APT::Sandbox::User="$(id -un)")

@@ -68,11 +68,17 @@ TEST(Mem, ScratchBlockGrowsWithRoomToSpare) {
   EXPECT_FALSE(block);
 }
 
+#ifdef _WIN32
+constexpr const char* kSilence = "^$";
+#else
+constexpr const char* kSilence = "^(qemu: .*)?$";  // the emulator of scripts/run32 reports the signal
+#endif
+
 TEST(MemDeathTest, OverwrittenOffsetByteEndsTheProcess) {
   for (const uint8_t offset : {0, 17}) {
     uint8_t* volatile block = static_cast<uint8_t*>(mem_alloc(8));
     const uint8_t intact = std::exchange(block[-1], offset);
-    EXPECT_DEATH(mem_free(block), "^$");
+    EXPECT_DEATH(mem_free(block), kSilence);
     block[-1] = intact;
     mem_free(block);
   }
