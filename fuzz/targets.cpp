@@ -189,8 +189,9 @@ void stream(Input input) {
     const Input payload = first_payload(input);
     input = input.subspan(payload.size());
     const std::vector<uint8_t> copy(payload.begin(), payload.end());
-    if (decode_payload(sd.get(), copy, conversion) == kStreamNoPicture && drain_at_once)
+    if (decode_payload(sd.get(), copy, conversion) == kStreamNoPicture && drain_at_once) {
       decode_payload(sd.get(), {}, conversion);
+    }
   }
   while (decode_payload(sd.get(), {}, conversion) == kStreamOk) continue;
 }

@@ -27,8 +27,9 @@ bool is_acceptable_header(ByteSpan payload, uint32_t width, uint32_t height) {
 bool JbigMask::decode(ByteSpan payload, uint32_t width, uint32_t height) {
   if (!is_acceptable_header(payload, width, height)) return false;
   // JBIG-KIT only reads its input, though it does not declare so.
-  if (jbg_dec_in(&state_, const_cast<uint8_t*>(payload.data()), payload.size(), nullptr) != JBG_EOK)
+  if (jbg_dec_in(&state_, const_cast<uint8_t*>(payload.data()), payload.size(), nullptr) != JBG_EOK) {
     return false;
+  }
   return jbg_dec_getwidth(&state_) == width && jbg_dec_getheight(&state_) == height;
 }
 

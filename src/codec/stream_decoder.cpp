@@ -99,8 +99,9 @@ void neutralise_chroma(const VideoFrame& picture) {
 uint8_t* copy_plane(const VideoFrame& picture, int c, uint8_t* out) {
   const ptrdiff_t width = c == 0 ? picture.width : picture.width / 2;
   const ptrdiff_t height = c == 0 ? picture.height : picture.height / 2;
-  for (ptrdiff_t y = 0; y < height; ++y)
+  for (ptrdiff_t y = 0; y < height; ++y) {
     out = std::copy_n(picture.plane[c] + y * picture.stride[c], width, out);
+  }
   return out;
 }
 
@@ -179,8 +180,9 @@ int stream_decoder_decode_single(StreamDecoder* sd, Bytes data, const uint8_t* p
                                  int* err) {
   if (!data.data()) return fail(err, kStreamBadOutput, kResultNullBuffer);
   int width, height;
-  if (!stream_decoder_parse_tag_header(data, &width, &height))
+  if (!stream_decoder_parse_tag_header(data, &width, &height)) {
     return fail(err, kStreamInvalidData, kResultNoTag);
+  }
   *err = decode_next_picture(*sd, data);
   if (*err != kStreamOk) return kResultFailed;
   neutralise_chroma(*sd->picture);

@@ -57,8 +57,9 @@ class JpegDestination : public jpeg_destination_mgr {
 
   static void drain(j_compress_ptr compressor, size_t count) {
     auto& self = static_cast<JpegDestination&>(*compressor->dest);
-    if (!self.out_.append(self.staging_, count))
+    if (!self.out_.append(self.staging_, count)) {
       jpeg_out_error_exit(reinterpret_cast<j_common_ptr>(compressor));
+    }
     rewind(compressor);
   }
 

@@ -30,8 +30,9 @@ constexpr uint8_t kTransIdxLps[64] = {0,  0,  1,  2,  2,  4,  4,  5,  6,  7,  8,
 
 constexpr CabacState make_state(uint64_t p_state_idx, uint64_t mps, uint64_t last_bin) {
   uint64_t state = (p_state_idx << 1 | mps) << kStateIndexShift | last_bin << kLastBinShift;
-  for (int quarter = 0; quarter < 4; ++quarter)
+  for (int quarter = 0; quarter < 4; ++quarter) {
     state |= uint64_t{kRangeTabLps[p_state_idx][quarter]} << 16 * quarter;
+  }
   return CabacState{state};
 }
 

@@ -87,8 +87,9 @@ inline const uint8_t* hevc_cabac_position(const CabacDecoder& cabac) {
   cabac.range <<= shift;
   cabac.low <<= shift;
   cabac.spare_bits -= shift;
-  if (cabac.spare_bits < 0) [[unlikely]]
+  if (cabac.spare_bits < 0) [[unlikely]] {
     cabac_refill(cabac);
+  }
 }
 
 // Takes the least probable symbol's side if the offset lies beyond cabac.range. Which symbol comes is as good

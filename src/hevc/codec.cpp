@@ -54,8 +54,9 @@ int hevc_update_thread_context(DecoderContext* /*dst*/, const DecoderContext* /*
 // The picture chosen for output may be the very one that failed.
 void abandon_picture(HevcDecoder& dec) {
   frame_unref(dec.output_frame.get());
-  if (dec.current_picture)
+  if (dec.current_picture) {
     hevc_dpb_release_flags(dec, *std::exchange(dec.current_picture, nullptr), kDpbAllFlags);
+  }
 }
 
 int hevc_decode_packet(DecoderContext* context, VideoFrame* out, int* got, const CodedPacket* packet) {

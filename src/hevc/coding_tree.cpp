@@ -22,8 +22,9 @@ int parse_intra_unit(HevcDecoder& dec, int x0, int y0, int log2_cb_size) {
   CtuDecoderState& ctu = dec.ctu;
   if (log2_cb_size == sps.log2_min_cb_size) ctu.part_mode = hevc_decode_part_mode(dec, log2_cb_size);
   ctu.intra_split = ctu.part_mode == kPartNxN;
-  if (dec.current_picture->motion)
+  if (dec.current_picture->motion) {
     store_motion(dec, {x0, y0, 1 << log2_cb_size, 1 << log2_cb_size}, PuMotion{});
+  }
 
   const bool pcm_flag = sps.pcm_enabled && !ctu.intra_split &&
                         in_range(log2_cb_size, sps.log2_min_pcm_cb_size, sps.log2_max_pcm_cb_size) &&
@@ -113,8 +114,9 @@ int hevc_parse_coding_tree(HevcDecoder& dec, int x0, int y0, int log2_cb_size, i
   for (int i = 0; i < 4; ++i) {
     const int x = x0 + (i & 1) * size / 2;
     const int y = y0 + (i >> 1) * size / 2;
-    if (x < sps.width && y < sps.height)
+    if (x < sps.width && y < sps.height) {
       ZAVO_TRY(hevc_parse_coding_tree(dec, x, y, log2_cb_size - 1, cb_depth + 1));
+    }
   }
   return 0;
 }

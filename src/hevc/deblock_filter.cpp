@@ -125,8 +125,9 @@ class CtbEdges {
       const int block = first_block + half * kNextBlock;
       if (!(intra_edges >> block & 1)) continue;
       const int qp = edge_qp(x_of(block), y_of(block));
-      for (const int c : {0, 1})
+      for (const int c : {0, 1}) {
         tc[c][half] = tc_for(chroma_qp(qp + qp_offsets[c]), kIntraStrength, offsets_);
+      }
       protect(protection, half, x_of(block), y_of(block));
     }
     const DeblockChromaFn kernel = Kind == Edge::kVertical ? kernels_.chroma_v : kernels_.chroma_h;

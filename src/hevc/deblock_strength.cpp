@@ -15,8 +15,9 @@ uint8_t hevc_deblock_motion_strength(const PuMotion& q, const PuMotion& p) {
   const auto alike = [&](int q_list, int p_list) {
     return (q.ref_slot[q_list] == p.ref_slot[p_list]) & are_close(q.mv[q_list], p.mv[p_list]);
   };
-  if (q.pred_flag == kPredBi && p.pred_flag == kPredBi)
+  if (q.pred_flag == kPredBi && p.pred_flag == kPredBi) {
     return !((alike(0, 0) & alike(1, 1)) | (alike(0, 1) & alike(1, 0)));
+  }
   return !((q.pred_flag != kPredBi) & (p.pred_flag != kPredBi) & alike(q.uses(1), p.uses(1)));
 }
 

@@ -123,8 +123,9 @@ int hevc_dpb_output_next(HevcDecoder& dec, VideoFrame& out, bool flush) {
     }
 
     const bool current_sequence = dec.output_sequence_counter == dec.sequence_counter;
-    if (!flush && current_sequence && waiting <= dec.active_sps->highest_sub_layer().num_reorder_pics)
+    if (!flush && current_sequence && waiting <= dec.active_sps->highest_sub_layer().num_reorder_pics) {
       return 0;
+    }
     if (first) return output(*first, out);
     if (current_sequence) return 0;
   }

@@ -19,8 +19,9 @@ void hevc_parse_timing_info(BitReader& bits, TimingInfo& timing) {
   timing.num_units_in_tick = hevc_bitreader_read_long(bits, 32);
   timing.time_scale = hevc_bitreader_read_long(bits, 32);
   timing.poc_proportional_to_timing = hevc_bitreader_read_bit(bits);
-  if (timing.poc_proportional_to_timing)
+  if (timing.poc_proportional_to_timing) {
     timing.num_ticks_poc_diff_one_minus1 = hevc_bitreader_read_ue_long(bits);
+  }
 }
 
 int hevc_parse_hrd(BitReader& bits, bool common_info_present, int max_sub_layers) {

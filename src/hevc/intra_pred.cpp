@@ -115,8 +115,9 @@ template <int N>
 void straighten(uint8_t* __restrict out, const uint8_t* __restrict line) {
   const uint16_t first = line[-1], last = line[2 * N - 1];
   out[-1] = first;
-  for (int i = 0; i < 2 * N; ++i)
+  for (int i = 0; i < 2 * N; ++i) {
     out[i] = static_cast<uint16_t>((2 * N - 1 - i) * first + (i + 1) * last + N) / (2 * N);
+  }
 }
 
 // The [1 2 1] filter. The last sample has no successor and stays.

@@ -18,8 +18,7 @@ enum PredFlag : uint32_t { kPredIntra = 0, kPredL0 = 1, kPredL1 = 2, kPredBi = 3
 // The fields of a list that is not used are zero, so equal motion has equal bytes.
 struct alignas(16) PuMotion {
   Mv mv[2];
-  uint8_t
-      ref_slot[2];  // the reference's place in the DPB: it names a picture across slices, whatever its POC
+  uint8_t ref_slot[2];  // its place in the DPB names a reference across slices, whatever its POC
   int8_t ref_idx[2];
   uint32_t pred_flag;
 

@@ -16,8 +16,9 @@ struct Target {
 // A neighbour's vector that already points to the target's picture.
 std::optional<Mv> hevc_amvp_candidate(const HevcDecoder& dec, const PuMotion& neighbour, int list,
                                       Target target) {
-  if (neighbour.ref_slot[list] != (*dec.ref_lists)[target.list].pictures[target.ref_idx]->slot)
+  if (neighbour.ref_slot[list] != (*dec.ref_lists)[target.list].pictures[target.ref_idx]->slot) {
     return std::nullopt;
+  }
   return neighbour.mv[list];
 }
 

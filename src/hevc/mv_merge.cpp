@@ -103,8 +103,9 @@ PuMotion zero_candidate(const HevcDecoder& dec, int zero_idx, int lists) {
   const int32_t* counts = dec.slice.num_ref_idx_active;
   const int ref_idx = zero_idx < *std::min_element(counts, counts + lists) ? zero_idx : 0;
   PuMotion motion{};
-  for (int list = 0; list < lists; ++list)
+  for (int list = 0; list < lists; ++list) {
     use_list(motion, list, {}, ref_idx, (*dec.ref_lists)[list].pictures[ref_idx]->slot);
+  }
   return motion;
 }
 

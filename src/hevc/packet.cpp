@@ -32,8 +32,9 @@ int decode_slice_segment(HevcDecoder& dec) {
   if (!dec.current_picture || dec.picture_complete()) return 0;
   if (dec.nal_unit_type != dec.first_slice_nal_type) return kErrInvalidData;
 
-  if (!dec.slice.dependent_slice_segment && dec.slice.slice_type != kSliceI)
+  if (!dec.slice.dependent_slice_segment && dec.slice.slice_type != kSliceI) {
     ZAVO_TRY(hevc_build_slice_ref_lists(dec));
+  }
   ZAVO_TRY(hevc_decode_slice_data(dec));
   if (dec.picture_complete()) hevc_pad_picture(dec);
   return 0;

@@ -57,8 +57,9 @@ int parse_coding_tools(BitReader& bits, PicParamSet& pps, const SeqParamSet& sps
   pps.constrained_intra_pred = hevc_bitreader_read_bit(bits);
   pps.transform_skip_enabled = hevc_bitreader_read_bit(bits);
   pps.cu_qp_delta_enabled = hevc_bitreader_read_bit(bits);
-  if (pps.cu_qp_delta_enabled)
+  if (pps.cu_qp_delta_enabled) {
     ZAVO_TRY(read_ue_up_to(bits, sps.log2_diff_max_min_cb_size, pps.diff_cu_qp_delta_depth));
+  }
   ZAVO_TRY(read_se_within(bits, -kMaxChromaQpOffset, kMaxChromaQpOffset, pps.cb_qp_offset));
   ZAVO_TRY(read_se_within(bits, -kMaxChromaQpOffset, kMaxChromaQpOffset, pps.cr_qp_offset));
   pps.slice_chroma_qp_offsets_present = hevc_bitreader_read_bit(bits);

@@ -40,8 +40,9 @@ int hevc_parse_pred_weights(BitReader& bits, PredWeightTable& table, const int32
     for (auto& ref : refs) ref[0].coded = hevc_bitreader_read_bit(bits);
     for (auto& ref : refs) ref[1].coded = ref[2].coded = has_chroma && hevc_bitreader_read_bit(bits);
     for (auto& ref : refs) {
-      for (int c_idx = 0; c_idx < 3; ++c_idx)
+      for (int c_idx = 0; c_idx < 3; ++c_idx) {
         ZAVO_TRY(parse_weight(bits, ref[c_idx], table.log2_denom[c_idx], c_idx > 0));
+      }
     }
   }
   return 0;

@@ -285,8 +285,9 @@ class CoeffReader {
       int64_t value = ((sub.levels[k] ^ sign) - sign) * scaling.scale;
       if (scaling.matrix) value *= matrix_factor(scaling, index);
       value = (value + (1 << (kShift - 1))) >> kShift;
-      if (value != static_cast<int16_t>(value)) [[unlikely]]
+      if (value != static_cast<int16_t>(value)) [[unlikely]] {
         value = value < 0 ? INT16_MIN : INT16_MAX;
+      }
       coeffs[index] = static_cast<int16_t>(value);
     }
   }

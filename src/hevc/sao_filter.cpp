@@ -54,8 +54,9 @@ void hevc_sao_restore_bypass_samples(const HevcDecoder& dec, const Region& ctb, 
   for (int y = 0; y < ctb.height; ++y) {
     const uint8_t* bypass = &dec.maps.bypass_map[dec.active_sps->min_pu_index(x0, y0 + (y << shift))];
     for (int x = 0; x < ctb.width; x += block_size) {
-      if (*bypass++)
+      if (*bypass++) {
         std::copy_n(ctb.scratch + y * ctb.scratch_stride + x, block_size, ctb.picture + y * ctb.stride + x);
+      }
     }
   }
 }
@@ -72,11 +73,13 @@ Restrictions find_restrictions(const HevcDecoder& dec, int column, int row) {
   const PictureMaps& maps = dec.maps;
   const int rs = row * sps.ctb_width + column;
   const auto closed = [&](int dx, int dy) -> uint8_t {
-    if (!in_range(column + dx, 0, sps.ctb_width - 1) || !in_range(row + dy, 0, sps.ctb_height - 1))
+    if (!in_range(column + dx, 0, sps.ctb_width - 1) || !in_range(row + dy, 0, sps.ctb_height - 1)) {
       return false;
+    }
     const int other = rs + dy * sps.ctb_width + dx;
-    if (!dec.active_pps->loop_filter_across_tiles && maps.scan.tile_id[other] != maps.scan.tile_id[rs])
+    if (!dec.active_pps->loop_filter_across_tiles && maps.scan.tile_id[other] != maps.scan.tile_id[rs]) {
       return true;
+    }
     if (maps.slice_address_map[other] == maps.slice_address_map[rs]) return false;
     // Between two slices, the flag of the later one decides for both.
     const bool other_is_later = maps.scan.ctb_addr_rs_to_ts[other] > maps.scan.ctb_addr_rs_to_ts[rs];
@@ -119,8 +122,9 @@ void hevc_sao_filter_ctb(HevcDecoder& dec, int x0, int y0) {
 
 void hevc_sao_filter_row(HevcDecoder& dec, int y0) {
   const SeqParamSet& sps = *dec.active_sps;
-  for (int c_idx = 0; c_idx < sps.component_count(); ++c_idx)
+  for (int c_idx = 0; c_idx < sps.component_count(); ++c_idx) {
     rotate_line_above(region_at(dec, c_idx, 0, y0, sps.width));
+  }
   for (int x0 = 0; x0 < sps.width; x0 += sps.ctb_size()) hevc_sao_filter_ctb(dec, x0, y0);
 }
 

@@ -40,8 +40,9 @@ void parse_explicit_matrix(BitReader& bits, ScalingList& scaling, int size_id, i
 void hevc_default_scaling_list(ScalingList& scaling) {
   for (int size_id = 0; size_id < 4; ++size_id) {
     for (int matrix_id = 0; matrix_id < 6; ++matrix_id) {
-      for (int i = 0; i < 64; ++i)
+      for (int i = 0; i < 64; ++i) {
         scaling.lists[size_id][matrix_id][i] = default_factor(size_id, matrix_id, i % 8, i / 8);
+      }
     }
   }
   for (auto& dc : scaling.dc) std::ranges::fill(dc, kFlatScale);

@@ -39,8 +39,9 @@ constexpr Scan make_scan(int scan_idx, int size) {
 inline constexpr auto kScans = [] {
   std::array<std::array<Scan, 3>, 4> scans{};
   for (int log2_size = 0; log2_size < 4; ++log2_size) {
-    for (int scan_idx = 0; scan_idx < 3; ++scan_idx)
+    for (int scan_idx = 0; scan_idx < 3; ++scan_idx) {
       scans[log2_size][scan_idx] = make_scan(scan_idx, 1 << log2_size);
+    }
   }
   return scans;
 }();

@@ -94,8 +94,9 @@ void record_slice(HevcDecoder& dec, const Ctb& ctb) {
 int hevc_slice_job_sequential(DecoderContext* context, void* /*argument*/) {
   HevcDecoder& dec = hevc_decoder_of(context);
   const SeqParamSet& sps = *dec.active_sps;
-  if (dec.maps.scan.ctb_addr_rs_to_ts[dec.slice.segment_address] != dec.decoded_ctb_count)
+  if (dec.maps.scan.ctb_addr_rs_to_ts[dec.slice.segment_address] != dec.decoded_ctb_count) {
     return kErrInvalidData;
+  }
   ZAVO_TRY(hevc_cabac_start(dec.ctu));
 
   bool end_of_slice_segment = false;

@@ -14,8 +14,9 @@ namespace {
 constexpr int kLeftCropStep = 32;
 
 void parse_conformance_window(BitReader& bits, SeqParamSet& sps) {
-  if (hevc_bitreader_read_bit(bits))
+  if (hevc_bitreader_read_bit(bits)) {
     sps.conformance_window = hevc_parse_window(bits, sps.has_chroma() ? 2 : 1);
+  }
 }
 
 int parse_picture_format(BitReader& bits, SeqParamSet& sps) {
@@ -103,12 +104,14 @@ int parse_pcm(BitReader& bits, SeqParamSet& sps) {
 
 int parse_reference_sets(BitReader& bits, SeqParamSet& sps) {
   ZAVO_TRY(read_ue_up_to(bits, kMaxShortTermSets, sps.num_short_term_ref_pic_sets));
-  for (int i = 0; i < sps.num_short_term_ref_pic_sets; ++i)
+  for (int i = 0; i < sps.num_short_term_ref_pic_sets; ++i) {
     ZAVO_TRY(hevc_parse_st_rps(bits, sps.st_rps[i], sps, i));
+  }
 
   sps.long_term_ref_pics_present = hevc_bitreader_read_bit(bits);
-  if (sps.long_term_ref_pics_present)
+  if (sps.long_term_ref_pics_present) {
     ZAVO_TRY(read_ue_up_to(bits, kMaxRpsEntries, sps.num_long_term_ref_pics_sps));
+  }
   for (int i = 0; i < sps.num_long_term_ref_pics_sps; ++i) {
     sps.lt_ref_pic_poc_lsb_sps[i] = hevc_bitreader_read_bits(bits, sps.log2_max_poc_lsb);
     sps.used_by_curr_pic_lt_sps[i] = hevc_bitreader_read_bit(bits);

@@ -82,8 +82,9 @@ inline PartMode hevc_decode_part_mode(HevcDecoder& dec, int log2_cb_size) {
     if (horizontal) return kPart2NxN;
     return log2_cb_size == 3 || decode_flag(dec, kCtxPartMode + 2) ? kPartNx2N : kPartNxN;
   }
-  if (!dec.active_sps->amp_enabled || decode_flag(dec, kCtxPartMode + 3))
+  if (!dec.active_sps->amp_enabled || decode_flag(dec, kCtxPartMode + 3)) {
     return horizontal ? kPart2NxN : kPartNx2N;
+  }
   return PartMode((horizontal ? kPart2NxnU : kPartnLx2N) + decode_bypass(dec, 1));
 }
 
@@ -112,8 +113,9 @@ inline int hevc_decode_merge_idx(HevcDecoder& dec) {
 constexpr bool allows_bi_prediction(int width, int height) { return width + height != 12; }
 
 inline PredFlag hevc_decode_inter_pred_idc(HevcDecoder& dec, int width, int height) {
-  if (allows_bi_prediction(width, height) && decode_flag(dec, kCtxInterPredIdc + dec.ctu.ct_depth))
+  if (allows_bi_prediction(width, height) && decode_flag(dec, kCtxInterPredIdc + dec.ctu.ct_depth)) {
     return kPredBi;
+  }
   return decode_flag(dec, kCtxInterPredIdc + 4) ? kPredL1 : kPredL0;
 }
 

@@ -55,8 +55,9 @@ int hevc_parse_transform_unit(HevcDecoder& dec, int x0, int y0, bool cbf_luma, C
   if (dec.active_pps->cu_qp_delta_enabled && !ctu.is_cu_qp_delta_coded && (cbf_luma || cbf.any())) {
     ZAVO_TRY(parse_cu_qp_delta(dec));
   }
-  if (cbf_luma)
+  if (cbf_luma) {
     hevc_decode_residual(dec, x0, y0, Log2Size, choose_scan(intra && Log2Size <= 3, ctu.intra_luma_mode), 0);
+  }
   if (Log2Size > 2 && dec.active_sps->has_chroma()) reconstruct_chroma(dec, x0, y0, Log2Size - 1, cbf);
   return 0;
 }
@@ -69,8 +70,9 @@ int parse_leaf(HevcDecoder& dec, int x0, int y0, int depth, ChromaCbf cbf) {
   ZAVO_TRY(hevc_parse_transform_unit<Log2Size>(dec, x0, y0, cbf_luma, cbf));
   // Next to an intra block the strength is 2 whatever this map says.
   if (cbf_luma && !intra) fill_pu_map(dec.maps.cbf_luma_map, *dec.active_sps, x0, y0, Log2Size, 1);
-  if (!dec.slice.deblocking_filter_disabled)
+  if (!dec.slice.deblocking_filter_disabled) {
     hevc_deblock_strengths_tu(dec, x0, y0, Log2Size, intra, cbf_luma);
+  }
   return 0;
 }
 

@@ -21,8 +21,9 @@ TEST(StreamDecoder, FindsStartCodes) {
       {{0, 0}, 2, -1},
       {{}, 0, -1},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(stream_decoder_find_start_code(c.data, c.from), c.found) << &c - cases;
+  }
 }
 
 TEST(StreamDecoder, PassesOverWhatSurroundsTheSlices) {

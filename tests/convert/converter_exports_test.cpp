@@ -45,8 +45,9 @@ TEST_F(ConverterExports, JudgesTheHeaderBeforeTheTypeExceptType4) {
       {junk, 5, ZAVO_ERR_INVALID_DATA},       {file_, 5, ZAVO_ERR_UNSUPPORTED_TYPE},
       {file_, -1, ZAVO_ERR_UNSUPPORTED_TYPE}, {version_3, ZAVO_PIC_PNG, ZAVO_ERR_INVALID_DATA},
   };
-  for (const auto& [file, type, code] : cases)
+  for (const auto& [file, type, code] : cases) {
     EXPECT_EQ(to_picture(file, pic_options(type)).code, code) << type;
+  }
 
   // The sequence looks at the magic alone.
   EXPECT_EQ(to_png_sequence(version_3).code, ZAVO_OK);

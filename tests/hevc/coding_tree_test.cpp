@@ -90,8 +90,9 @@ TEST(CodingTree, VectorsFarOutsideThePictureReadItsEdges) {
                [&](Dice& dice) {
                  const auto far = [&] { return kFar[dice.roll(0, std::size(kFar) - 1)]; };
                  CodingUnit unit = any_motion(dice);
-                 for (PredictionUnit& prediction : unit.units)
+                 for (PredictionUnit& prediction : unit.units) {
                    prediction.motion.mv = {{{far(), far()}, {far(), far()}}};
+                 }
                  return unit;
                },
                {{.type = kB}});

@@ -62,8 +62,9 @@ AssertionResult decodes_to(const StreamWriter& stream, const std::vector<int>& p
   for (const int poc : pocs) {
     const CodedPicture& expected =
         *std::ranges::find(stream.pictures, poc, [](const CodedPicture& coded) { return coded.model.poc; });
-    if (const int err = next_output(expected))
+    if (const int err = next_output(expected)) {
       return AssertionFailure() << "code " << err << " for POC " << poc;
+    }
     if (AssertionResult result = decoder.holds(expected); !result) return result;
   }
   const int err = next_output(stream.pictures.back());

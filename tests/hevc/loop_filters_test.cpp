@@ -27,8 +27,9 @@ TEST(LoopFilters, TheLaterSliceDecidesAtABoundary) {
     const auto slice = [&](int start, int bit) {
       return Slice{.start = start, .qp = 38, .filter_across = (flags & bit) != 0};
     };
-    for (int start = 5; start < 10; ++start)
+    for (int start = 5; start < 10; ++start) {
       stream.add({}, patchwork, {slice(0, 1), slice(start, 2), slice(13, 4)});
+    }
     EXPECT_TRUE(decodes_exactly(stream)) << "flags " << flags;
   }
 }

@@ -47,8 +47,9 @@ TEST(Slices, EveryLayoutDecodesWhole) {
         .qp_delta_depth = 1, .tiles = layout.tiles, .wavefronts = layout.wavefronts, .deblocking = {}};
     stream.add({}, anything, slices_for(layout, false, dice));
     stream.add(trailing(1, {0}), anything, slices_for(layout, true, dice));
-    for (int poc = 2; poc <= 4; ++poc)
+    for (int poc = 2; poc <= 4; ++poc) {
       stream.add(trailing(poc, {poc - 1, poc - 2}), anything, slices_for(layout, true, dice));
+    }
     EXPECT_TRUE(decodes_exactly(stream)) << layout.name;
   }
 }

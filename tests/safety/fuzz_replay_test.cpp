@@ -9,8 +9,9 @@ namespace {
 
 TEST(FuzzReplay, EveryTargetSurvivesEveryBrokenFile) {
   for (const CorpusCase& broken : corpus_cases("broken/", "")) {
-    for (const auto target : {fuzz::decoder, fuzz::converters, fuzz::zolk, fuzz::stream})
+    for (const auto target : {fuzz::decoder, fuzz::converters, fuzz::zolk, fuzz::stream}) {
       target(broken.read());
+    }
   }
 }
 

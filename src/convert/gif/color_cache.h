@@ -24,8 +24,9 @@ class ColorCache {
   uint8_t nearest(Rgb color) {
     const Cell cell = cells_[cell_of(color)];
     const uint8_t index = tables_[cell.table][place_in_cell(color)];
-    if (index == cell.unknown) [[unlikely]]
+    if (index == cell.unknown) [[unlikely]] {
       return learn(color);
+    }
     return index;
   }
 

@@ -99,8 +99,9 @@ CellTable nearest_in_cell(const PlanarPalette& palette, Rgb color, uint8_t favou
 
   Contest contest(to_favourite, tie);
   for (int i = 0; i < palette.size; ++i) {
-    if (is_rival[i] && (i == 0 || to_entry(i) != to_entry(i - 1)))
+    if (is_rival[i] && (i == 0 || to_entry(i) != to_entry(i - 1))) {
       contest.enter(to_entry(i), static_cast<int16_t>(i));
+    }
   }
   return contest.winners();
 }

@@ -16,8 +16,9 @@ void recolor_by_index(ZavoFrame& frame, const Palette& palette, const uint8_t* i
 
 bool quant_quantize_frame(FrameQuantizer& quantizer, ZavoFrame& frame, Palette& palette,
                           MappingBuffers buffers) {
-  if (!quant_octree_init(quantizer.octree) || !quant_octree_add_frame(quantizer.octree, frame, 1))
+  if (!quant_octree_init(quantizer.octree) || !quant_octree_add_frame(quantizer.octree, frame, 1)) {
     return false;
+  }
   quant_octree_reduce_to_palette(quantizer.octree, palette);
 
   OctreeLookup& lookup = quantizer.lookup;

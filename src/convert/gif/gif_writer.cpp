@@ -63,8 +63,9 @@ bool put_graphics_control(GifFileType* file, const GifImage& image) {
 bool put_pixels(GifFileType* file, const GifImage& image) {
   const auto [left, top, width, height] = image.rect;
   const ColorMapView map(image.local_palette);
-  if (EGifPutImageDesc(file, left, top, width, height, /*GifInterlace=*/false, map.get()) != GIF_OK)
+  if (EGifPutImageDesc(file, left, top, width, height, /*GifInterlace=*/false, map.get()) != GIF_OK) {
     return false;
+  }
   for (int y = top; y < top + height; ++y) {
     if (EGifPutLine(file, image.indexes + y * file->SWidth + left, width) != GIF_OK) return false;
   }

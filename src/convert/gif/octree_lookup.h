@@ -22,8 +22,9 @@ class OctreeLookup {
   uint8_t quant_octree_lookup(Rgb color) const {
     const uint32_t path = octree_path(color);
     const uint8_t index = blocks_[block_numbers_[path / kBlockSize]][path % kBlockSize];
-    if (index == kNoIndex) [[unlikely]]
+    if (index == kNoIndex) [[unlikely]] {
       return nearest_entry(color);
+    }
     return index;
   }
 

@@ -62,8 +62,9 @@ void ReferenceCanvas::hide_pixels(const ZavoFrame& frame, const Rect& rect, uint
 
 void ReferenceCanvas::show(const ZavoFrame& frame, const Rect& rect) {
   if (clears_screen(frame)) return clear();
-  for (int y = 0; y < frame.height; ++y)
+  for (int y = 0; y < frame.height; ++y) {
     std::copy_n(pixel_row(frame, y).data(), frame.width, pixel_row(*screen_, y).data());
+  }
   painted_ = with_painted(rect);
 }
 

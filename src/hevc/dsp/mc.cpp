@@ -44,8 +44,9 @@ void put_row(const McToSamples<Bi, Weighted> out, int y, int width, Prediction p
 
 template <class Prediction, class Output>
 void put_rows(const McBlock& block, const Output& out, Prediction prediction) {
-  for (int y = 0; y < block.height; ++y)
+  for (int y = 0; y < block.height; ++y) {
     put_row(out, y, block.width, [&](int x) { return prediction(x, y); });
+  }
 }
 
 template <int Taps, bool Horizontal, bool Vertical>

@@ -10,8 +10,9 @@ namespace {
 TEST(FrameFilters, ResizingInterpolatesExceptOnTheLastRowAndColumn) {
   TestFrame source(7, 5);
   for (int y = 0; y < 5; ++y) {
-    for (int x = 0; x < 7; ++x)
+    for (int x = 0; x < 7; ++x) {
       source.at(x, y) = {static_cast<uint8_t>(30 * x), static_cast<uint8_t>(40 * y), 77, 255};
+    }
   }
   source.disposal = 1;
   TestFrame small(3, 2);

@@ -135,8 +135,9 @@ TEST(GifConverter, DropsFramesByACounterThatRunsOnIntoTheSecondPass) {
 }
 
 TEST(GifConverter, FailsWhenTheFirstPassKeepsNoFrame) {
-  for (const int mode : kModes)
+  for (const int mode : kModes) {
     EXPECT_EQ(convert(animation(1).build(), mode, {0, 0, 5}).code, ZAVO_ERR_FAILED);
+  }
 }
 
 TEST(GifConverter, ResizesOnlyWhenBothSidesShrinkAndThenEvensTheDelays) {

@@ -28,8 +28,9 @@ int loop_count_of(const SavedImage& first) {
 
 GifFrame play(GifFileType& file, int number, Bytes& screen) {
   GraphicsControlBlock control;
-  if (DGifSavedExtensionToGCB(&file, number, &control) != GIF_OK)
+  if (DGifSavedExtensionToGCB(&file, number, &control) != GIF_OK) {
     throw std::runtime_error("no control block");
+  }
   const GifImageDesc& image = file.SavedImages[number].ImageDesc;
   const ColorMapObject* map = image.ColorMap ? image.ColorMap : file.SColorMap;
   const auto pixel_at = [&](int i) {
@@ -40,8 +41,9 @@ GifFrame play(GifFileType& file, int number, Bytes& screen) {
     const int index = file.SavedImages[number].RasterBits[i];
     if (!map || index >= map->ColorCount) throw std::runtime_error("an index without a colour");
     const auto [r, g, b] = map->Colors[index];
-    if (index != control.TransparentColor)
+    if (index != control.TransparentColor) {
       std::ranges::copy(std::array<uint8_t, 4>{r, g, b, 255}, pixel_at(i));
+    }
   }
   GifFrame frame = {control.DelayTime, image.ColorMap != nullptr, screen};
   if (control.DisposalMode == DISPOSE_BACKGROUND) {

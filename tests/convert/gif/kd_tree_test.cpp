@@ -32,8 +32,9 @@ std::vector<Palette> awkward_palettes(std::mt19937& random) {
 
   // Blue is the widest axis all the way down and never splits anything: the tree is a chain.
   Palette& chain = palettes.emplace_back(Palette{.size = 256});
-  for (int i = 1; i < 256; ++i)
+  for (int i = 1; i < 256; ++i) {
     chain.colors[i] = {static_cast<uint8_t>(i % 16), static_cast<uint8_t>(i / 16), 255};
+  }
   return palettes;
 }
 

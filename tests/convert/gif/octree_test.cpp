@@ -30,8 +30,9 @@ class OctreePalette : public testing::Test {
       if (tree_->node_pool[node].children[index] == kNoChild) break;
       node = tree_->node_pool[node].children[index];
     }
-    if (tree_->node_pool[node].pixel_count > 0)
+    if (tree_->node_pool[node].pixel_count > 0) {
       return static_cast<int>(tree_->leaf_heap.heap_index(node)) - 1;
+    }
 
     const auto entries = palette_.entries();
     const auto distance = [&](Rgb entry) {

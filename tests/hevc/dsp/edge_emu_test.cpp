@@ -23,8 +23,9 @@ TEST_F(Edges, BothEmulationsGiveTheNearestSample) {
 
     TestPlane expected;
     for (int y = 0; y < block_h; ++y) {
-      for (int x = 0; x < block_w; ++x)
+      for (int x = 0; x < block_w; ++x) {
         expected.at(x, y) = plane[std::clamp(src_y + y, 0, h - 1) * w + std::clamp(src_x + x, 0, w - 1)];
+      }
     }
     for (const EdgeEmuFn emulate : {&edge_emu_block, table.emulate}) {
       TestPlane block;
@@ -41,8 +42,9 @@ TEST_F(Edges, BordersRepeatTheNearestSample) {
        {std::pair(dsp_.extend_borders_32, 32), std::pair(dsp_.extend_borders_16, 16)}) {
     TestPlane plane = random_plane(), expected = plane;
     for (int y = -border; y < kHeight + border; ++y) {
-      for (int x = -border; x < kWidth + border; ++x)
+      for (int x = -border; x < kWidth + border; ++x) {
         expected.at(x, y) = plane.at(std::clamp(x, 0, kWidth - 1), std::clamp(y, 0, kHeight - 1));
+      }
     }
     extend(plane.origin(), TestPlane::kStride, kWidth, kHeight);
     EXPECT_TRUE(plane == expected) << border;

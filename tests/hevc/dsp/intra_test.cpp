@@ -48,8 +48,9 @@ TEST_F(Intra, EveryModeMatchesItsFormula) {
     const uint8_t* left = &neighbours.at(0, 1);
     for (int mode = 0; mode <= kIntraLastMode; ++mode) {
       TestPlane plane, expected;
-      for (int i = 0; i < n * n; ++i)
+      for (int i = 0; i < n * n; ++i) {
         expected.at(i % n, i / n) = predicted_sample(top, left, n, mode, c_idx, i % n, i / n);
+      }
       if (mode == kIntraPlanar) table.planar[index](plane.origin(), top, left, TestPlane::kStride);
       if (mode == kIntraDc) table.dc(plane.origin(), top, left, TestPlane::kStride, index + 2, c_idx);
       if (mode > kIntraDc) table.angular[index](plane.origin(), top, left, TestPlane::kStride, c_idx, mode);

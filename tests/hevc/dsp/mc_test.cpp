@@ -24,8 +24,9 @@ struct Source {
 
   int prediction(int x, int y) const {
     int sum = 0;
-    for (int k = 0; k < taps() * taps(); ++k)
+    for (int k = 0; k < taps() * taps(); ++k) {
       sum += factor(k % taps(), k / taps()) * samples[(y + k / taps()) * stride() + x + k % taps()];
+    }
     return sum >> 6;
   }
 
@@ -130,8 +131,9 @@ TEST_F(Interpolation, TheLargestPredictionDoesNotWrap) {
   const Source shape = {true, 8, 8, 2, 2};
   const Source highest = filled(shape, 1);
   ASSERT_EQ(highest.prediction(0, 0), 33150);
-  for (int round = 0; round < 50; ++round)
+  for (int round = 0; round < 50; ++round) {
     ASSERT_NO_FATAL_FAILURE(check(highest, filled(shape, round % 2 ? 1 : -1)));
+  }
 }
 
 TEST(VectorKernels, TheCorpusDecodesWithAndWithoutThem) {

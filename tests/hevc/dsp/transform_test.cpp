@@ -47,8 +47,9 @@ class Transform : public KernelTest {
     for (int y = 0; y < rows; ++y) {
       for (int x = 0; x < columns; ++x) {
         const int worst = dct_factor(size, x, x0) * dct_factor(size, y, y0) < 0 ? limit - 1 : -limit;
-        if (between(1, one_in) == 1)
+        if (between(1, one_in) == 1) {
           block.values[y * size + x] = worst_signs ? worst : between(-limit, limit - 1);
+        }
       }
     }
     return block;

@@ -32,8 +32,9 @@ std::vector<Target> targets_at(const Picture& picture, int x, int y) {
   const Motion& motion = picture.block(x, y).motion;
   std::vector<Target> targets;
   for (const int list : {0, 1}) {
-    if (motion.uses(list))
+    if (motion.uses(list)) {
       targets.emplace_back(picture.slice(x, y).references[list][motion.ref[list]].picture, motion.mv[list]);
+    }
   }
   return targets;
 }
@@ -77,8 +78,9 @@ std::array<int, 4> filter_strongly(const std::array<int, 4>& p, const std::array
 }
 
 void filter_weakly(std::array<int, 4>& side, int delta, int tc, bool second_sample) {
-  if (second_sample)
+  if (second_sample) {
     side[1] += std::clamp((((side[2] + side[0] + 1) >> 1) - side[1] + delta) >> 1, -(tc / 2), tc / 2);
+  }
   side[0] += delta;
 }
 
@@ -130,8 +132,9 @@ void filter_lines(Picture& picture, int plane, Edge edge, Filter filter) {
   });
   filter(lines);
   all.for_each([&](int i, int line) {
-    if (!picture.block(edge.p_x(), edge.p_y()).unfiltered)
+    if (!picture.block(edge.p_x(), edge.p_y()).unfiltered) {
       sample(line, -1 - i) = clip_sample(lines[line].p[i]);
+    }
     if (!picture.block(edge.x, edge.y).unfiltered) sample(line, i) = clip_sample(lines[line].q[i]);
   });
 }

@@ -78,8 +78,9 @@ std::vector<Motion> spatial_candidates(const Picture& picture, Rect coding_block
   const MaybeMotion b1 = lower_of_two ? std::nullopt : at(area.width - 1, -1);
   std::vector<Motion> candidates;
   const auto add = [&](const MaybeMotion& motion, const MaybeMotion& rival, const MaybeMotion& other_rival) {
-    if (motion && motion != rival && motion != other_rival && candidates.size() < 4)
+    if (motion && motion != rival && motion != other_rival && candidates.size() < 4) {
       candidates.push_back(*motion);
+    }
   };
   add(a1, {}, {});
   add(b1, a1, {});

@@ -219,8 +219,9 @@ Bytes sps_unit(const Sps& sps) {
   w.flag(sps.pcm.has_value());
   if (sps.pcm) write_pcm_format(w, *sps.pcm);
   w.ue(sps.short_term_sets.size());
-  for (int i = 0; i < std::ssize(sps.short_term_sets); ++i)
+  for (int i = 0; i < std::ssize(sps.short_term_sets); ++i) {
     write_short_term_set(w, sps, sps.short_term_sets[i], i);
+  }
   if (w.flag(sps.long_term)) {
     w.ue(sps.long_term_candidates.size());
     for (const LongTermRef& candidate : sps.long_term_candidates) {

@@ -44,8 +44,9 @@ class SegmentWriter {
 
   int column_in_tile(int scan) const {
     int first = scan;
-    while (first > 0 && tile_of(first - 1) == tile_of(scan) && area_of(first - 1).y == area_of(scan).y)
+    while (first > 0 && tile_of(first - 1) == tile_of(scan) && area_of(first - 1).y == area_of(scan).y) {
       --first;
+    }
     return scan - first;
   }
 
@@ -86,8 +87,9 @@ CodedPicture& StreamWriter::add(const PictureHeader& header, const Painter& pain
     const Slice& slice = slices[i];
     if (!slice.dependent) {
       state = std::make_shared<SliceState>(SliceState{slice, static_cast<int>(i)});
-      for (int list = 0; list < slice.lists(); ++list)
+      for (int list = 0; list < slice.lists(); ++list) {
         state->references[list] = reference_list(header, slice, list);
+      }
     }
     const int end = i + 1 < slices.size() ? slices[i + 1].start : sps.ctb_count();
     const std::vector<Bytes> substreams = writer.write_substreams(state, slice.start, end);
@@ -118,8 +120,9 @@ std::vector<Reference> StreamWriter::reference_list(const PictureHeader& header,
   std::vector<Reference> candidates;
   for (const bool later : {list == 1, list == 0}) {
     for (const ShortTermRef ref : header.short_term.refs) {
-      if (ref.used && (ref.delta > 0) == later)
+      if (ref.used && (ref.delta > 0) == later) {
         candidates.push_back({latest_with(header.poc + ref.delta), false});
+      }
     }
   }
   for (const LongTermRef& ref : header.long_term) {
@@ -127,8 +130,9 @@ std::vector<Reference> StreamWriter::reference_list(const PictureHeader& header,
   }
   std::vector<Reference> references;
   const std::vector<int>& entries = slice.list_entries[list];
-  for (int i = 0; i < slice.refs[list]; ++i)
+  for (int i = 0; i < slice.refs[list]; ++i) {
     references.push_back(candidates[(entries.empty() ? i : entries[i]) % candidates.size()]);
+  }
   return references;
 }
 

@@ -24,8 +24,9 @@ std::vector<Rect> prediction_areas(Rect area, Partition partition) {
   const int first = partition < kQuarters                             ? size / 2
                     : partition == kThinTop || partition == kThinLeft ? size / 4
                                                                       : 3 * size / 4;
-  if (splits_into_rows(partition))
+  if (splits_into_rows(partition)) {
     return {{area.x, area.y, size, first}, {area.x, area.y + first, size, size - first}};
+  }
   return {{area.x, area.y, first, size}, {area.x + first, area.y, size - first, size}};
 }
 
@@ -153,8 +154,9 @@ void TreeWriter::fit_unit_to_syntax() {
   if (unit_.mode == kPcm && !pcm_allowed()) unit_.mode = kIntra;
   const bool smallest = unit_.log2_size == sps_.log2_min_cb;
   bool allowed = unit_.mode == kInter && (unit_.partition < kQuarters || (sps_.amp && !smallest));
-  if (unit_.partition == kQuarters)
+  if (unit_.partition == kQuarters) {
     allowed = smallest && (unit_.mode == kIntra || (unit_.mode == kInter && unit_.log2_size > 3));
+  }
   if (!allowed) unit_.partition = kWhole;
 }
 
@@ -173,8 +175,9 @@ void TreeWriter::write_coding_unit() {
     const bool residual_implied = unit_.partition == kWhole && unit_.units[0].merge;
     if (!residual_implied && !cabac_.bin(kRootCbf, has_residual())) return;
   } else {
-    if (unit_.partition == kWhole && pcm_allowed() && cabac_.terminate(unit_.mode == kPcm))
+    if (unit_.partition == kWhole && pcm_allowed() && cabac_.terminate(unit_.mode == kPcm)) {
       return write_pcm_samples();
+    }
     write_intra_modes();
   }
   write_transform_tree({unit_area_, unit_.log2_size, 0, 0, {1, sps_.chroma, sps_.chroma}}, unit_.residual);
@@ -220,8 +223,9 @@ void TreeWriter::write_intra_modes() {
       cabac_.bypass_bits(5, mode - std::ranges::count_if(probable, [&](int other) { return other < mode; }));
     }
   }
-  if (sps_.chroma && cabac_.bin(kChromaMode, unit_.chroma_mode != 4))
+  if (sps_.chroma && cabac_.bin(kChromaMode, unit_.chroma_mode != 4)) {
     cabac_.bypass_bits(2, unit_.chroma_mode);
+  }
 }
 
 void TreeWriter::write_prediction_unit(Rect area, const PredictionUnit& unit) {
@@ -343,8 +347,9 @@ void TreeWriter::write_qp_delta() {
 
 void TreeWriter::write_block(int plane, Rect area, int64_t level) {
   const bool chroma = plane > 0;
-  if (unit_.mode == kIntra)
+  if (unit_.mode == kIntra) {
     predict_intra(picture_, plane, area, chroma ? chroma_mode() : picture_.block(area.x, area.y).intra_mode);
+  }
   if (level == 0) return;
   const int size_context = chroma ? 4 : std::countr_zero(static_cast<unsigned>(area.width)) - 2;
   cabac_.bin(kLastX + size_context, false);

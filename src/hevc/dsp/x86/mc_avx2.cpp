@@ -192,8 +192,9 @@ void horizontal_strip(const McBlock& block, const Output& out, int x) {
   const HorizontalFilter<Taps> filter(block.mx);
   for (int y = 0; y < block.height; y += 2) {
     Rows<Columns> rows;
-    for (int g = 0; g < rows.kGroups; ++g)
+    for (int g = 0; g < rows.kGroups; ++g) {
       rows.group[g] = filter(block.src + y * block.stride + x + g * kGroup, block.stride);
+    }
     put<0>(out, x, y, rows);
   }
 }
@@ -235,8 +236,9 @@ void two_dimensional_strip(const McBlock& block, const Output& out, int x) {
   SlidingRows<Taps, int16_t> window(fetch);
   const auto filter_half = [&](int half) {
     __m256i sum = _mm256_setzero_si256();
-    for (int k = 0; k < Taps / 2; ++k)
+    for (int k = 0; k < Taps / 2; ++k) {
       sum = _mm256_add_epi32(sum, _mm256_madd_epi16(window.pairs[half][k], taps.pair[k]));
+    }
     return _mm256_srai_epi32(sum, kMcPrecision);
   };
   for (int y = 0; y < block.height; y += 2) {
