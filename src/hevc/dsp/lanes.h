@@ -77,12 +77,18 @@ inline bool any(V v) {
   return (as<U64>(v)[0] | as<U64>(v)[1]) != 0;
 }
 
-// The upper halves of the 32-bit products. Left as a loop, this is recognised as one instruction.
+// The upper halves of the 32-bit products. Each compiler recognises one phrasing as a single instruction.
 inline I16 multiply_high(I16 a, I16 b) {
+#ifdef __clang__
+  using Wide = int32_t __attribute__((vector_size(32)));
+  const Wide products = __builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide);
+  return __builtin_convertvector(products >> 16, I16);
+#else
   I16 high;
 #pragma GCC unroll 1
   for (int i = 0; i < kCount<I16>; ++i) high[i] = static_cast<int16_t>(a[i] * b[i] >> 16);
   return high;
+#endif
 }
 
 // a[First], b[First], a[First + 1], b[First + 1], ...
