@@ -15,6 +15,9 @@ constexpr uint8_t kNoNeighbour = 1 << (kBitDepth - 1);
 // The corner and 2N samples, with the room around them that a kernel may read.
 template <int N>
 struct ReferenceLine {
+  // Modes 2 and 34 weigh the byte after the last sample by zero, and memory checkers call that a use.
+  ReferenceLine() { samples()[2 * N] = 0; }
+
   uint8_t* samples() { return bytes + kIntraOverread + 1; }
 
   alignas(16) uint8_t bytes[kIntraOverread + 1 + 2 * N + kIntraOverread];
