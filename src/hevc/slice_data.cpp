@@ -1,5 +1,7 @@
 #include "hevc/slice_data.h"
 
+#include <algorithm>
+
 #include "hevc/coding_tree.h"
 #include "hevc/loop_filter.h"
 #include "hevc/sao_syntax.h"
@@ -54,28 +56,30 @@ int hevc_cabac_start(CtuDecoderState& ctu) {
   return 0;
 }
 
-// The engine's own position says where the next substream starts.
-void hevc_cabac_restart(CtuDecoderState& ctu) {
-  hevc_cabac_decode_terminate(ctu.cabac);  // end_of_subset_one_bit
+// The engine's own position says where the next substream starts, so the entry points are not needed.
+int hevc_cabac_restart(CtuDecoderState& ctu) {
+  if (!hevc_cabac_decode_terminate(ctu.cabac)) return kErrInvalidData;  // end_of_subset_one_bit
   hevc_cabac_init_decoder(ctu.cabac, std::min(hevc_cabac_position(ctu.cabac), ctu.cabac.end), ctu.cabac.end);
+  return 0;
 }
 
 // QP prediction starts afresh at the same places as the context variables (8.6.1).
-void hevc_cabac_init_ctb(HevcDecoder& dec, const Ctb& ctb) {
+int hevc_cabac_init_ctb(HevcDecoder& dec, const Ctb& ctb) {
   CtuDecoderState& ctu = dec.ctu;
   const bool first_in_row = !in_same_tile(dec, ctb, -1, 0);
   const bool starts_tile = first_in_row && !in_same_tile(dec, ctb, 0, -1);
   const bool starts_wavefront_row = first_in_row && dec.active_pps->entropy_coding_sync_enabled;
   const bool starts_substream = starts_tile || starts_wavefront_row;
 
-  if (starts_substream && ctb.rs != dec.slice.segment_address) hevc_cabac_restart(ctu);
-  if (!starts_substream && ctb.rs != dec.slice.slice_address) return;
+  if (starts_substream && ctb.rs != dec.slice.segment_address) ZAVO_TRY(hevc_cabac_restart(ctu));
+  if (!starts_substream && ctb.rs != dec.slice.slice_address) return 0;
   if (starts_wavefront_row && ctu.ctb_up_right_available) {
     ctu.cabac_state = dec.saved_cabac_states;
   } else {
     hevc_cabac_init_states(ctu.cabac_state, dec.slice);
   }
   ctu.qp_y = dec.slice.slice_qp;
+  return 0;
 }
 
 void hevc_cabac_save_states(HevcDecoder& dec, const Ctb& ctb) {
@@ -89,6 +93,15 @@ void record_slice(HevcDecoder& dec, const Ctb& ctb) {
   dec.maps.deblock_params[ctb.rs] = dec.slice.deblock;
   dec.maps.filter_across_slices_map[ctb.rs] = dec.slice.loop_filter_across_slices;
   if (dec.slice.slice_type != kSliceI) dec.current_picture->ctb_lists[ctb.rs] = dec.ref_lists;
+}
+
+// The picture's last CTB ends its segment, and only cabac_zero_words follow (7.3.8.1, 7.3.2.11). Data left
+// behind means that the segment was cut or put together wrongly, and that what it seemed to hold is not
+// the picture.
+bool segment_ends_cleanly(const CabacDecoder& cabac, bool end_of_slice_segment) {
+  const uint8_t* trailing = hevc_cabac_position(cabac);
+  return end_of_slice_segment &&
+         std::all_of(trailing, std::max(trailing, cabac.end), [](uint8_t byte) { return byte == 0; });
 }
 
 int hevc_slice_job_sequential(DecoderContext* context, void* /*argument*/) {
@@ -106,7 +119,7 @@ int hevc_slice_job_sequential(DecoderContext* context, void* /*argument*/) {
     const int x0 = ctb.column << sps.log2_ctb_size;
     const int y0 = ctb.row << sps.log2_ctb_size;
     hevc_set_ctb_neighbours(dec, ctb);
-    hevc_cabac_init_ctb(dec, ctb);
+    ZAVO_TRY(hevc_cabac_init_ctb(dec, ctb));
     record_slice(dec, ctb);
 
     hevc_parse_sao(dec, ctb.column, ctb.row);
@@ -119,7 +132,7 @@ int hevc_slice_job_sequential(DecoderContext* context, void* /*argument*/) {
     hevc_cabac_save_states(dec, ctb);
     hevc_loop_filter_ready_ctbs(dec, x0, y0);
   }
-  return dec.decoded_ctb_count;
+  return segment_ends_cleanly(dec.ctu.cabac, end_of_slice_segment) ? dec.decoded_ctb_count : kErrInvalidData;
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ TEST(Slices, APictureThatLacksAnyCtbFails) {
   const auto cut = [](const Bytes& segment, int bytes) {
     return Bytes(segment.begin(), segment.end() - bytes);
   };
+  const auto with_tail = [](Bytes segment, const Bytes& tail) {
+    segment.insert(segment.end(), tail.begin(), tail.end());
+    return segment;
+  };
   const std::pair<const char*, std::vector<Bytes>> cases[] = {
       {"the last slice", {s[0], s[1], s[2]}},
       {"a middle slice", {s[0], s[3]}},
@@ -80,6 +84,7 @@ TEST(Slices, APictureThatLacksAnyCtbFails) {
       {"a segment, with another sent twice", {s[0], s[1], s[1], s[3]}},
       {"the end of a middle slice", {s[0], s[1], cut(s[2], 500), s[3]}},
       {"the end of the last CTB", {s[0], s[1], s[2], cut(s[3], 20)}},
+      {"nothing, but bytes follow the last CTB", {s[0], s[1], s[2], with_tail(s[3], {0x80})}},
   };
   Decoder decoder;
   ASSERT_TRUE(decoder.gives(whole));
@@ -89,6 +94,8 @@ TEST(Slices, APictureThatLacksAnyCtbFails) {
     EXPECT_TRUE(decoder.gives(join(s), whole)) << missing;
   }
   EXPECT_EQ(decoder.decode(join({s[1], s[2], s[3]}), whole), kStreamNoPicture);
+  // cabac_zero_words, escaped as they must be, may follow (7.3.2.11).
+  EXPECT_TRUE(decoder.gives(join({s[0], s[1], s[2], with_tail(s[3], {0, 0, 3, 0, 0, 3})}), whole));
 }
 
 TEST(Slices, CodedBinsThatEndEarlyFail) {
