@@ -75,6 +75,13 @@ void codec_unref_output(DecoderInternal& internal, VideoFrame* picture) {
   frame_make_view(picture, internal.held_output);
 }
 
+void copy_size(VideoFrame& to, const VideoFrame& from) {
+  to.width = from.width;
+  to.height = from.height;
+  to.buffer_width = from.buffer_width;
+  to.buffer_height = from.buffer_height;
+}
+
 }  // namespace
 
 DecoderContext* codec_context_alloc(const CodecRecord* codec) {
@@ -137,18 +144,21 @@ int codec_decode_packet(DecoderContext* context, VideoFrame* picture, int* got, 
 int codec_get_buffer(DecoderContext* context, VideoFrame* picture, int flags) {
   ZAVO_TRY(image_check_size(context->width, context->height));
   if (context->pixel_format < 0) return kErrInvalidArgument;
-
-  const bool sized_here = picture->width <= 0 || picture->height <= 0;
-  if (sized_here) {
-    picture->width = picture->buffer_width = std::max(context->width, context->coded_width);
-    picture->height = picture->buffer_height = std::max(context->height, context->coded_height);
-  }
   codec_init_buffer_info(context, picture);
+  if (picture->width > 0 && picture->height > 0) return context->get_picture_buffer(context, picture, flags);
+
+  // Planes of the coded size, showing the output size. A picture that gets none is left without a size: with
+  // one, the next request would lay its planes out for the output size, which may be far smaller.
+  const VideoFrame unsized = *picture;
+  picture->width = picture->buffer_width = std::max(context->width, context->coded_width);
+  picture->height = picture->buffer_height = std::max(context->height, context->coded_height);
   const int result = context->get_picture_buffer(context, picture, flags);
-  if (sized_here) {
-    picture->width = context->width;
-    picture->height = context->height;
+  if (result < 0) {
+    copy_size(*picture, unsized);
+    return result;
   }
+  picture->width = context->width;
+  picture->height = context->height;
   return result;
 }
 

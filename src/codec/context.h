@@ -77,7 +77,8 @@ int codec_close(DecoderContext* context);
                                       const CodedPacket* packet);
 
 // Gives `picture` pooled planes with a margin of kPictureMargin luma samples all round. A picture without
-// a size gets room for the coded size, and the output size as its own.
+// a size gets room for the coded size, and the output size as its own; when it gets no planes, it is left
+// without a size.
 inline constexpr int kPictureMargin = 32;
 [[nodiscard]] int codec_get_buffer(DecoderContext* context, VideoFrame* picture, int flags);
 [[nodiscard]] int codec_default_get_picture_buffer(DecoderContext* context, VideoFrame* picture, int flags);

@@ -147,6 +147,22 @@ TEST_F(Context, PoolsAreReusedUntilTheCodedSizeChanges) {
   EXPECT_EQ(reused->plane[0][0], 7);
 }
 
+// Left with the output size, the picture would next be given planes of that size and decoded past them.
+TEST_F(Context, PictureThatGetsNoPlanesKeepsNoSize) {
+  const ContextHandle context = open_context(64, 64);
+  context->coded_width = context->coded_height = 256;
+  const FrameHandle picture(frame_alloc());
+  context->get_picture_buffer = [](DecoderContext*, VideoFrame*, int) { return kErrNoMemory; };
+  EXPECT_EQ(codec_get_buffer(context.get(), picture.get(), 0), kErrNoMemory);
+  EXPECT_FALSE(picture->width || picture->height || picture->plane[0]);
+
+  context->get_picture_buffer = codec_default_get_picture_buffer;
+  ASSERT_EQ(codec_get_buffer(context.get(), picture.get(), 0), 0);
+  EXPECT_EQ(picture->stride[0], 256 + 64);
+  EXPECT_EQ(picture->plane_refs[0]->size, (256 + 64) * (256 + 64) + 31);
+  EXPECT_EQ(picture->width, 64);
+}
+
 TEST_F(Context, RefusesPicturesThatItCannotMake) {
   const ContextHandle context = open_context();
   const FrameHandle picture = get_picture(context);
