@@ -1,9 +1,13 @@
-// Fails the n-th allocation of a whole job, for every n. This program replaces the heap's functions, so the
-// allocations of libpng, libjpeg and giflib fail in their turn too.
+// Fails the n-th allocation of a whole job, for every n, and has a host call on with the same decoder object
+// after it. This program replaces the heap's functions, so the allocations of libpng, libjpeg and giflib fail
+// in their turn too.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "support/corpus.h"
@@ -68,29 +72,143 @@ UNCHECKED void free(void* block) noexcept {
 namespace zavo::test {
 namespace {
 
-// Jobs allocate nothing themselves. `checksum` covers all that they were handed.
+constexpr int kMaxFrames = 4;
+
+bool is_documented(int code) {
+  return code == ZAVO_OK || code == ZAVO_ERR_FAILED || code == ZAVO_ERR_NO_MEMORY ||
+         code == ZAVO_ERR_INVALID_DATA || code == ZAVO_ERR_OTHER;
+}
+
+uint32_t checksum(const uint8_t* bytes, int count, uint32_t sum = 0) {
+  for (int i = 0; i < count; ++i) sum = 31 * sum + bytes[i];
+  return sum;
+}
+
+// Runs `job` with its first allocation failing, then its second, and so on until it makes fewer. `check`
+// looks at each outcome once the leak is counted.
+template <class Job, class Check>
+void fail_each_allocation(const Job& job, const Check& check) {
+  for (long n = 1;; ++n) {
+    const long blocks_before = heap.live_blocks;
+    heap.countdown = n;
+    const auto outcome = job();
+    const bool failure_was_reached = std::exchange(heap.countdown, 0) == 0;
+    SCOPED_TRACE(testing::Message() << "allocation " << n);
+    EXPECT_EQ(heap.live_blocks - blocks_before, 0) << "blocks leaked";
+    check(outcome);
+    if (!failure_was_reached) {
+      EXPECT_GT(n, 1) << "the library does not use this heap";
+      return;
+    }
+  }
+}
+
+// A host that keeps its decoder object after a failure and calls on, as the codes invite: it decodes one
+// frame, then the rest, rewinds and decodes them all again. Nothing here allocates.
+struct Playback {
+  using Frames = std::array<std::optional<uint32_t>, kMaxFrames>;  // the checksum of each, by index
+
+  bool codes_are_documented() const {
+    return is_documented(init_code) && std::ranges::all_of(codes, is_documented);
+  }
+  bool succeeded() const { return init_code == ZAVO_OK && std::ranges::count(codes, ZAVO_OK) == 3; }
+
+  ZavoDecoder* dec = nullptr;
+  int init_code = ZAVO_OK;
+  std::array<int, 3> codes{};
+  Frames before_rewind{};
+  Frames after_rewind{};
+  Frames* pass = &before_rewind;
+  bool nothing_fails_after_rewind = false;
+  int records_parsed = 0;                    // in the end; fewer when the file's bytes could not be taken
+  bool delivered_a_frame_otherwise = false;  // than at its first delivery in the same pass
+};
+
+int receive(void* user, ZavoFrame* frame) {
+  Playback& host = *static_cast<Playback*>(user);
+  int index = 0;
+  int err = ZAVO_OK;
+  zavo_dec_get_option_4(host.dec, ZAVO_OPTION_NEXT_FRAME, &index, sizeof index, nullptr, 0, &err);
+  std::optional<uint32_t>& frame_sum = host.pass->at(index);
+  const uint32_t sum = checksum(frame->plane[0], frame->stride[0] * frame->height);
+  host.delivered_a_frame_otherwise |= frame_sum && *frame_sum != sum;
+  frame_sum = sum;
+  return 0;
+}
+
+Playback play(const Bytes& file) {
+  Playback host;
+  host.dec = zavo_dec_init_4(ZAVO_FORMAT_RGBA, receive, &host, &host.init_code);
+  const int size = static_cast<int>(file.size());
+  zavo_dec_decode_buffer_4(host.dec, file.data(), size, ZAVO_FLAG_ONE_FRAME, nullptr, &host.codes[0]);
+  zavo_dec_decode_buffer_4(host.dec, nullptr, 0, 0, nullptr, &host.codes[1]);
+  zavo_dec_rewind_buffer_4(host.dec);
+  host.pass = &host.after_rewind;
+  host.nothing_fails_after_rewind = heap.countdown == 0;
+  zavo_dec_decode_buffer_4(host.dec, nullptr, 0, 0, nullptr, &host.codes[2]);
+  int err = ZAVO_OK;
+  zavo_dec_get_option_4(host.dec, ZAVO_OPTION_FRAMES_PARSED, &host.records_parsed, sizeof(int), nullptr, 0,
+                        &err);
+  zavo_dec_uninit_4(host.dec);
+  return host;
+}
+
+// A frame that comes out is the right one. Once the failure is behind it, the object decodes every frame.
+void expect_right_frames(const Playback& played, const Playback& undisturbed) {
+  EXPECT_TRUE(played.codes_are_documented())
+      << played.init_code << " " << played.codes[0] << " " << played.codes[1] << " " << played.codes[2];
+  EXPECT_FALSE(played.delivered_a_frame_otherwise);
+  for (int i = 0; i < kMaxFrames; ++i) {
+    EXPECT_TRUE(!played.before_rewind[i] || played.before_rewind[i] == undisturbed.before_rewind[i]) << i;
+    EXPECT_TRUE(!played.after_rewind[i] || played.after_rewind[i] == undisturbed.after_rewind[i]) << i;
+  }
+  if (played.succeeded()) {
+    EXPECT_EQ(played.before_rewind, undisturbed.before_rewind);
+    EXPECT_EQ(played.after_rewind, undisturbed.after_rewind);
+  }
+  const bool took_the_file =
+      played.init_code == ZAVO_OK && played.records_parsed == undisturbed.records_parsed;
+  if (took_the_file && played.nothing_fails_after_rewind) {
+    EXPECT_EQ(played.after_rewind, undisturbed.after_rewind);
+  }
+}
+
+Bytes first_frames(std::string_view name, size_t count) {
+  ZerfFile file = load_zerf(name);
+  file.records.resize(count);
+  file.frame_count.reset();
+  return file.build();
+}
+
+TEST(AllocationFailure, DecoderObjectCallsOnAfterAFailure) {
+  const struct {
+    const char* name;
+    Bytes file;
+  } files[] = {
+      {"a coded picture far larger than the frame", first_frames("streams/cropped-far.zerf", 3)},
+      {"tile grid", read_data_file("files/grid.zerf")},
+      {"uneven tiles", first_frames("streams/k-tiles-uneven.zerf", 2)},
+      {"alpha stream", first_frames("files/alpha.zerf", 2)},
+      {"mask, odd size", first_frames("files/mask-progressive.zerf", 2)},
+  };
+  for (const auto& [name, file] : files) {
+    SCOPED_TRACE(name);
+    const Playback undisturbed = play(file);
+    ASSERT_TRUE(undisturbed.succeeded());
+    ASSERT_TRUE(undisturbed.before_rewind[0]);
+    ASSERT_EQ(undisturbed.after_rewind, undisturbed.before_rewind);
+    fail_each_allocation([&] { return play(file); },
+                         [&](const Playback& played) { expect_right_frames(played, undisturbed); });
+  }
+}
+
+// What a converter handed out.
 struct Outcome {
   int code = ZAVO_OK;
   uint32_t checksum = 0;
 
-  void add(const uint8_t* bytes, int count) {
-    for (int i = 0; i < count; ++i) checksum = 31 * checksum + bytes[i];
-  }
+  void add(const uint8_t* bytes, int count) { checksum = zavo::test::checksum(bytes, count, checksum); }
 };
-
-Outcome decode(const Bytes& file) {
-  Outcome outcome;
-  const auto receive = [](void* user, ZavoFrame* frame) {
-    static_cast<Outcome*>(user)->add(frame->plane[0], frame->stride[0] * frame->height);
-    return 0;
-  };
-  ZavoDecoder* dec = zavo_dec_init_4(ZAVO_FORMAT_RGBA, receive, &outcome, &outcome.code);
-  zavo_dec_decode_buffer_4(dec, file.data(), static_cast<int>(file.size()), 0, nullptr, &outcome.code);
-  // A host may well try again.
-  zavo_dec_decode_buffer_4(dec, nullptr, 0, 0, nullptr, &outcome.code);
-  zavo_dec_uninit_4(dec);
-  return outcome;
-}
 
 template <int Type, int Mode = 0, int ReducedSize = 0>
 Outcome convert(const Bytes& file) {
@@ -130,58 +248,60 @@ Outcome convert_zolk(const Bytes& file) {
   return outcome;
 }
 
-Bytes first_frames(std::string_view name, size_t count = 2) {
-  ZerfFile file = load_zerf(name);
-  file.records.resize(count);
-  file.frame_count.reset();
-  return file.build();
+struct ConverterJob {
+  const char* name;
+  Outcome (*run)(const Bytes&);
+  Bytes file;
+};
+
+// `check` gets the outcome of each run that had an allocation fail.
+template <class Check>
+void fail_each_allocation_of(const ConverterJob& job, const Check& check) {
+  SCOPED_TRACE(job.name);
+  testing::internal::CaptureStderr();  // libpng reports its failures
+  const Outcome undisturbed = job.run(job.file);
+  ASSERT_EQ(undisturbed.code, ZAVO_OK);
+  fail_each_allocation([&] { return job.run(job.file); },
+                       [&](const Outcome& outcome) { check(outcome, undisturbed); });
+  testing::internal::GetCapturedStderr();
 }
 
-TEST(AllocationFailure, GivesADocumentedCodeOrTheRightResultAndLeaksNothing) {
-  const struct {
-    const char* name;
-    Outcome (*run)(const Bytes&);
-    Bytes file;
-  } jobs[] = {
-      {"alpha stream", decode, first_frames("files/alpha.zerf", 3)},
-      {"mask, odd size", decode, first_frames("files/mask-progressive.zerf")},
-      {"tile grid", decode, read_data_file("files/grid.zerf")},
-      {"uneven tiles", decode, first_frames("streams/k-tiles-uneven.zerf")},
+TEST(AllocationFailure, ConverterGivesACodeOrTheRightResult) {
+  const ConverterJob jobs[] = {
       {"JPEG", convert<ZAVO_PIC_JPEG>, read_data_file("files/still-odd.zerf")},
       {"PNG", convert<ZAVO_PIC_PNG>, read_data_file("files/still-odd.zerf")},
-      {"animated PNG", convert<ZAVO_PIC_APNG>, first_frames("files/mask-standing.zerf")},
-      {"PNG sequence", convert_to_sequence, first_frames("files/mask-standing.zerf")},
-      {"GIF, palettes by frame", convert<ZAVO_PIC_GIF>, first_frames("files/mask.zerf")},
-      {"GIF, global palette, reduced", convert<ZAVO_PIC_GIF, 2, 50>, first_frames("files/animation.zerf")},
-      {"GIF, the file's palette", convert<ZAVO_PIC_GIF>, first_frames("files/palette.zerf")},
+      {"animated PNG", convert<ZAVO_PIC_APNG>, first_frames("files/mask-standing.zerf", 2)},
+      {"PNG sequence", convert_to_sequence, first_frames("files/mask-standing.zerf", 2)},
+      {"GIF, palettes by frame", convert<ZAVO_PIC_GIF>, first_frames("files/mask.zerf", 2)},
+      {"GIF, global palette, reduced", convert<ZAVO_PIC_GIF, 2, 50>, first_frames("files/animation.zerf", 2)},
+      {"GIF, the file's palette", convert<ZAVO_PIC_GIF>, first_frames("files/palette.zerf", 2)},
       {"ZOLK", convert_zolk, read_data_file("files/odd.zolk")},
   };
-  testing::internal::CaptureStderr();  // libpng reports its failures
-  for (const auto& job : jobs) {
-    const Outcome undisturbed = job.run(job.file);
-    ASSERT_EQ(undisturbed.code, ZAVO_OK) << job.name;
-    for (long n = 1;; ++n) {
-      const long blocks_before = heap.live_blocks;
-      heap.countdown = n;
-      const Outcome outcome = job.run(job.file);
-      const bool failure_was_reached = std::exchange(heap.countdown, 0) == 0;
-      const long leaked = heap.live_blocks - blocks_before;
-
-      SCOPED_TRACE(testing::Message() << job.name << ", allocation " << n << ", code " << outcome.code);
-      EXPECT_EQ(leaked, 0);
+  for (const ConverterJob& job : jobs) {
+    fail_each_allocation_of(job, [](const Outcome& outcome, const Outcome& undisturbed) {
+      SCOPED_TRACE(testing::Message() << "code " << outcome.code);
       if (outcome.code == ZAVO_OK) {
         EXPECT_EQ(outcome.checksum, undisturbed.checksum);
       } else {
-        EXPECT_TRUE(outcome.code == ZAVO_ERR_FAILED || outcome.code == ZAVO_ERR_NO_MEMORY ||
-                    outcome.code == ZAVO_ERR_INVALID_DATA || outcome.code == ZAVO_ERR_OTHER);
+        EXPECT_TRUE(is_documented(outcome.code));
       }
-      if (!failure_was_reached) {
-        EXPECT_GT(n, 1) << "the library does not use this heap";
-        break;
-      }
-    }
+    });
   }
-  testing::internal::GetCapturedStderr();
+}
+
+// Whatever a failure leaves behind in the process, the open lock above all, must not trouble the next call.
+TEST(AllocationFailure, ConverterWorksAgainAfterAFailure) {
+  const ConverterJob jobs[] = {
+      {"animated PNG", convert<ZAVO_PIC_APNG>, first_frames("files/mask-standing.zerf", 2)},
+      {"ZOLK", convert_zolk, read_data_file("files/odd.zolk")},
+  };
+  for (const ConverterJob& job : jobs) {
+    fail_each_allocation_of(job, [&](const Outcome&, const Outcome& undisturbed) {
+      const Outcome again = job.run(job.file);
+      EXPECT_EQ(again.code, ZAVO_OK);
+      EXPECT_EQ(again.checksum, undisturbed.checksum);
+    });
+  }
 }
 
 }  // namespace
