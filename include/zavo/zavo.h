@@ -154,7 +154,8 @@ enum {
  * otherwise, and `out` itself may be null.
  *
  * Returns 0, or -1 with the code in *err. Until the header has arrived (in versions 0 and 1, the palette
- * too) the code is ZAVO_ERR_OTHER: keep feeding. */
+ * too) the code is ZAVO_ERR_OTHER: keep feeding. Once a malformed frame record has arrived, every call fails
+ * with ZAVO_ERR_OTHER, but the frames before it are still decoded, as if the file ended there. */
 ZAVO_API int zavo_dec_decode_buffer_4(ZavoDecoder* dec, const void* data, int len, int flags, ZavoFrame** out,
                                       int* err);
 

@@ -34,13 +34,18 @@ void ZavoDecoder::init(int out_format, ZavoFrameCallback callback, void* user) {
   if (!main_decoder_) record(err == kStreamNoMemory ? ZAVO_ERR_NO_MEMORY : ZAVO_ERR_OTHER);
 }
 
+// The frames before a damaged record are delivered as if the file ended there, so that what a host is given
+// does not depend on where it cut the file. The call fails all the same.
 int ZavoDecoder::decode_buffer(ByteSpan data, int flags, ZavoFrame** out) {
   if (!input_.append(data)) return record(ZAVO_ERR_NO_MEMORY);
-  if (const int code = parse()) return code;
-  if (flags & ZAVO_FLAG_PARSE_ONLY) return ZAVO_OK;
+  const int parsed = parse();
+  const bool frames_wait = next_frame_ < entries_parsed_;  // never before the header, which sizes the canvas
+  if (parsed != ZAVO_OK && !frames_wait) return parsed;
+  if (flags & ZAVO_FLAG_PARSE_ONLY) return parsed;
   if (!main_decoder_) return error_;
   if (const int code = ensure_frame(canvas_, even_width(), even_height())) return code;
-  return deliver_frames((flags & ZAVO_FLAG_ONE_FRAME) && !header_.single_image, out);
+  const int delivered = deliver_frames((flags & ZAVO_FLAG_ONE_FRAME) && !header_.single_image, out);
+  return delivered != ZAVO_OK ? delivered : parsed;
 }
 
 void ZavoDecoder::rewind() {

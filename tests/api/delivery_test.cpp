@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "support/corpus.h"
 #include "support/zerf_builder.h"
 
@@ -85,6 +88,74 @@ TEST(Delivery, RewindInsideTheCallbackEndsTheCall) {
     decoder.frames.clear();
     EXPECT_EQ(decoder.feed(), ZAVO_OK);
     EXPECT_EQ(decoder.summaries(), animation.summaries());
+  }
+}
+
+// `good` sound records, then one with `damage` written over its first byte or over its first length field.
+Bytes damaged_after(std::string_view name, size_t good, const Bytes& damage, bool over_length) {
+  ZerfFile file = load_zerf(name);
+  const ZerfRecord damaged = file.records[good];
+  file.frame_count = good + 1;
+  file.records.resize(good);
+  const size_t start = file.build().size();
+  file.records.push_back(damaged);
+  Bytes bytes = file.build();
+  const size_t first_length = damaged.prefix.size() + 2 + 1;  // behind the delay and the disposal
+  std::ranges::copy(damage, bytes.begin() + start + (over_length ? first_length : 0));
+  return bytes;
+}
+
+enum class Feeding { kWhole, kByteByByte, kInRandomPieces };
+
+// Where a host cuts the file; the last piece ends at its end.
+std::vector<size_t> piece_ends(size_t size, Feeding feeding) {
+  std::mt19937 dice(static_cast<uint32_t>(size));
+  const auto next = [&] { return feeding == Feeding::kByteByByte ? 1 : dice() % 600 + 1; };
+  std::vector<size_t> ends;
+  for (size_t end = 1; feeding != Feeding::kWhole && end < size; end += next()) ends.push_back(end);
+  ends.push_back(size);
+  return ends;
+}
+
+// What the host receives must not depend on where it cut the file: the frames before the damage, as if the
+// file ended there. Every call that finds the damage fails, and the code is not recorded.
+TEST(Delivery, FramesBeforeADamagedRecordComeOutHoweverTheFileIsCut) {
+  const Bytes overlong = {0x80, 0, 0, 0};
+  const struct {
+    const char* about;
+    const char* name;
+    size_t good;
+    Bytes damage;
+    bool over_length;
+  } cases[] = {
+      {"record type 1", "files/animation.zerf", 3, {1}, false},
+      {"video length of 2^31", "files/animation.zerf", 3, overlong, true},
+      {"alpha length of 2^31", "files/alpha.zerf", 3, overlong, true},
+      {"tile length of 2^32 - 1", "files/grid-exact.zerf", 2, {0xFF, 0xFF, 0xFF, 0xFF}, true},
+  };
+  const std::pair<Feeding, const char*> feedings[] = {{Feeding::kWhole, "whole"},
+                                                      {Feeding::kByteByByte, "byte by byte"},
+                                                      {Feeding::kInRandomPieces, "in pieces"}};
+  for (const auto& c : cases) {
+    const Bytes file = damaged_after(c.name, c.good, c.damage, c.over_length);
+    const std::vector<FrameSummary> expected = corpus_case(c.name).summaries();
+    for (const auto& [feeding, way] : feedings) {
+      for (const int flags : {0, int{ZAVO_FLAG_ONE_FRAME}}) {
+        SCOPED_TRACE(testing::Message() << c.about << ", fed " << way << ", flags " << flags);
+        HostDecoder decoder;
+        size_t fed = 0;
+        int code = ZAVO_OK;
+        for (const size_t end : piece_ends(file.size(), feeding)) {
+          code = decoder.feed({&file[fed], end - fed}, flags);
+          ASSERT_TRUE(code == ZAVO_OK || code == ZAVO_ERR_OTHER) << code;
+          fed = end;
+        }
+        for (size_t i = 0; i < c.good; ++i) EXPECT_EQ(decoder.feed({}, flags), ZAVO_ERR_OTHER);
+        EXPECT_EQ(code, ZAVO_ERR_OTHER);
+        EXPECT_EQ(decoder.summaries(), std::vector(expected.begin(), expected.begin() + c.good));
+        EXPECT_EQ(decoder.option(ZAVO_OPTION_FRAMES_PARSED), c.good);
+      }
+    }
   }
 }
 
