@@ -51,9 +51,9 @@ int hevc_update_thread_context(DecoderContext* /*dst*/, const DecoderContext* /*
   return kErrUnsupported;
 }
 
-// The picture chosen for output may be the very one that failed.
+// The picture chosen for output may be the very one that failed, which goes with the rest of it.
 void abandon_picture(HevcDecoder& dec) {
-  frame_unref(dec.output_frame.get());
+  hevc_dpb_return_output(dec, *dec.output_frame);
   if (dec.current_picture) {
     hevc_dpb_release_flags(dec, *std::exchange(dec.current_picture, nullptr), kDpbAllFlags);
   }

@@ -131,4 +131,15 @@ int hevc_dpb_output_next(HevcDecoder& dec, VideoFrame& out, bool flush) {
   }
 }
 
+// The picture was bumped before the failure, so no_output_of_prior_pics must spare it (C.5.2.2).
+void hevc_dpb_return_output(HevcDecoder& dec, VideoFrame& out) {
+  const BufferRef* planes = out.plane_refs[0];
+  for (DpbPicture& picture : dec.dpb) {
+    if (planes && picture.in_use() && picture.frame->plane_refs[0]->data == planes->data) {
+      picture.flags |= kDpbOutput | kDpbBumping;
+    }
+  }
+  frame_unref(&out);
+}
+
 }  // namespace zavo

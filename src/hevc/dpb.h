@@ -74,4 +74,7 @@ void hevc_dpb_mark_bumping(HevcDecoder& dec);
 // Returns 1 with the next picture in `out`, or 0. Without `flush`, waits as long as reordering may require.
 [[nodiscard]] int hevc_dpb_output_next(HevcDecoder& dec, VideoFrame& out, bool flush);
 
+// Empties `out`, which hevc_dpb_output_next filled and nobody received: its picture is due again.
+void hevc_dpb_return_output(HevcDecoder& dec, VideoFrame& out);
+
 }  // namespace zavo

@@ -63,6 +63,25 @@ TEST(Output, AnEndOfSequenceMakesTheNextCraAStart) {
   EXPECT_TRUE(decodes_to(stream, {0, 2, 4, 5}));
 }
 
+// POC 2 is chosen for output when POC 4 starts. The failure of POC 4 must not take it along, nor may the next
+// picture discard it as one that still waits.
+TEST(Output, APictureChosenBeforeAFailureStillLeaves) {
+  for (const bool discard : {false, true}) {
+    StreamWriter stream;
+    stream.sps.reorder = 1;
+    stream.add();
+    stream.add(trailing(2, {0}), any_motion, {{.type = kP}});
+    const CodedPicture& failing =
+        stream.add(trailing(4, {2}), any_motion, {{.type = kP}, {.start = 6, .type = kP}});
+    const CodedPicture& next = stream.add({.discard_prior_pictures = discard});
+    Decoder decoder;
+    EXPECT_EQ(decoder.decode(stream.pictures[0]), kStreamNoPicture);
+    EXPECT_TRUE(decoder.gives(stream.pictures[1].payload(), stream.pictures[0]));
+    EXPECT_EQ(decoder.decode(failing.segments[0], failing), kStreamInvalidData);  // lacks its second slice
+    EXPECT_TRUE(decoder.gives(discard ? next.payload() : Bytes{}, stream.pictures[1])) << discard;
+  }
+}
+
 // A new block is zeroed and a reused one keeps its samples. Addresses would not tell: the heap recycles too.
 TEST(Output, ASteadyStreamTakesNoNewPictureBlocks) {
   StreamWriter stream;
