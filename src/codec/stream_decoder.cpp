@@ -42,20 +42,28 @@ Bytes first_unit(Bytes data) {
   return next < 0 ? data : data.first(next);
 }
 
-enum class UnitKind { kFirstSegment, kLaterSegment, kOther };
+enum class UnitKind { kFirstSegment, kLaterSegment, kSequenceEnd, kOther };
 
 // Looks at the NAL unit header (7.3.1.2) and first_slice_segment_in_pic_flag, where no escape can lie.
 UnitKind kind_of(Bytes unit) {
   constexpr int kFirstNonVclType = 32;
+  constexpr int kEndOfSequence = 36;
+  constexpr int kEndOfBitstream = 37;
   const Bytes nal(std::ranges::find(unit, 1), unit.end());  // from the start code's last byte
-  if (nal.size() < 4) return UnitKind::kOther;
+  if (nal.size() < 3) return UnitKind::kOther;
   const int forbidden_bit_and_type = nal[1] >> 1;
   const int layer_id = (nal[1] & 1) << 5 | nal[2] >> 3;
-  if (forbidden_bit_and_type >= kFirstNonVclType || layer_id != 0) return UnitKind::kOther;
+  if (layer_id != 0) return UnitKind::kOther;
+  if (forbidden_bit_and_type == kEndOfSequence || forbidden_bit_and_type == kEndOfBitstream) {
+    return UnitKind::kSequenceEnd;
+  }
+  if (forbidden_bit_and_type >= kFirstNonVclType || nal.size() < 4) return UnitKind::kOther;
   return nal[3] & 0x80 ? UnitKind::kFirstSegment : UnitKind::kLaterSegment;
 }
 
-// One unit; or, since the codec must see a picture whole, everything up to its last slice segment.
+// One unit; or, since the codec must see a picture whole, everything up to its last slice segment. An end of
+// sequence or bitstream behind it comes along: the picture may come out at once, and nothing after it is
+// sent.
 Bytes first_packet(Bytes data) {
   size_t size = first_unit(data).size();
   if (kind_of(data.first(size)) != UnitKind::kFirstSegment) return data.first(size);
@@ -64,7 +72,7 @@ Bytes first_packet(Bytes data) {
     const UnitKind kind = kind_of(unit);
     if (kind == UnitKind::kFirstSegment) break;
     at += unit.size();
-    if (kind == UnitKind::kLaterSegment) size = at;
+    if (kind != UnitKind::kOther) size = at;
   }
   return data.first(size);
 }

@@ -53,14 +53,25 @@ TEST(Output, LeadingPicturesAreSkippedOnlyWhereDecodingStarts) {
   EXPECT_TRUE(decodes_to(stream, {3, 4, 5}));
 }
 
+// Before the CRA picture or behind the picture before it, the unit makes the CRA picture a start, so the RASL
+// picture that needs POC 2 is skipped.
 TEST(Output, AnEndOfSequenceMakesTheNextCraAStart) {
-  StreamWriter stream;
-  stream.add();
-  stream.add(trailing(2));
-  stream.add(typed(kCra, trailing(4))).parameter_sets = nal_unit(kEndOfSequence);
-  stream.add(typed(kRasl, trailing(3, {2, 4})), any_motion, {{.type = kB}});
-  stream.add(trailing(5, {4}), any_motion, {{.type = kP}});
-  EXPECT_TRUE(decodes_to(stream, {0, 2, 4, 5}));
+  const std::pair<int, bool> types_and_whether_leading[] = {
+      {kEndOfSequence, true}, {kEndOfSequence, false}, {kEndOfBitstream, false}};
+  for (const auto& [type, leading] : types_and_whether_leading) {
+    StreamWriter stream;
+    stream.add();
+    stream.add(trailing(2));
+    stream.add(typed(kCra, trailing(4)));
+    stream.add(typed(kRasl, trailing(3, {2, 4})), any_motion, {{.type = kB}});
+    stream.add(trailing(5, {4}), any_motion, {{.type = kP}});
+    if (leading) {
+      stream.pictures[2].parameter_sets = nal_unit(type);
+    } else {
+      stream.pictures[1].segments.push_back(nal_unit(type));
+    }
+    EXPECT_TRUE(decodes_to(stream, {0, 2, 4, 5})) << "type " << type << ", leading " << leading;
+  }
 }
 
 // POC 2 is chosen for output when POC 4 starts. The failure of POC 4 must not take it along, nor may the next

@@ -20,6 +20,7 @@ enum NalType {
   kPps = 34,
   kDelimiter = 35,
   kEndOfSequence = 36,
+  kEndOfBitstream = 37,
   kFiller = 38,
   kPrefixSei = 39,
   kSuffixSei = 40,
