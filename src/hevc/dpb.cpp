@@ -18,6 +18,13 @@ int attach_motion(HevcDecoder& dec, DpbPicture& picture) {
   return picture.slice_lists && picture.motion && picture.ctb_lists ? 0 : kErrNoMemory;
 }
 
+// Gives the entry its planes.
+int take_free_entry(HevcDecoder& dec, DpbPicture*& picture) {
+  picture = std::ranges::find_if_not(dec.dpb, &DpbPicture::in_use);
+  if (picture == std::end(dec.dpb)) return kErrNoMemory;
+  return thread_get_buffer(dec.context, &picture->progress, kGetBufferReference) < 0 ? kErrNoMemory : 0;
+}
+
 bool waits_for_output(const HevcDecoder& dec, const DpbPicture& picture) {
   return picture.flags & kDpbOutput && picture.sequence == dec.output_sequence_counter;
 }
@@ -62,9 +69,8 @@ int hevc_dpb_new_picture(HevcDecoder& dec) {
   };
   if (std::ranges::any_of(dec.dpb, has_same_poc)) return kErrInvalidData;
 
-  DpbPicture* picture = std::ranges::find_if_not(dec.dpb, &DpbPicture::in_use);
-  if (picture == std::end(dec.dpb)) return kErrNoMemory;
-  if (thread_get_buffer(dec.context, &picture->progress, kGetBufferReference) < 0) return kErrNoMemory;
+  DpbPicture* picture;
+  ZAVO_TRY(take_free_entry(dec, picture));
   if (!is_irap(dec.nal_unit_type) && attach_motion(dec, *picture) < 0) {
     hevc_dpb_release_flags(dec, *picture, kDpbAllFlags);
     return kErrNoMemory;
@@ -76,6 +82,22 @@ int hevc_dpb_new_picture(HevcDecoder& dec) {
   picture->window = dec.active_sps->output_window;
   dec.current_picture = picture;
   dec.frame = picture->frame.get();
+  return 0;
+}
+
+int hevc_dpb_generate_missing(HevcDecoder& dec, int64_t poc, uint8_t mark, DpbPicture*& generated) {
+  // A POC of its own keeps every reference set unambiguous.
+  if (!in_range(poc, INT32_MIN, INT32_MAX) || poc == dec.poc) return kErrInvalidData;
+  DpbPicture* picture;
+  ZAVO_TRY(take_free_entry(dec, picture));
+  const auto grey = static_cast<uint8_t>(1 << (dec.active_sps->bit_depth - 1));
+  for (const BufferRef* plane : picture->frame->plane_refs) {
+    if (plane) std::fill_n(plane->data, plane->size, grey);  // the margins too, as if padded
+  }
+  picture->poc = static_cast<int32_t>(poc);
+  picture->flags = mark;
+  picture->sequence = dec.sequence_counter;
+  generated = picture;
   return 0;
 }
 

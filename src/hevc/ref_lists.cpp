@@ -27,6 +27,13 @@ int append(RefPicList& list, DpbPicture* picture, bool long_term) {
   return 0;
 }
 
+// Where decoding starts, the pictures kept for the RASL pictures, which are skipped, are made up (8.3.3.1).
+int find_or_generate(HevcDecoder& dec, int64_t poc, int poc_mask, RpsList list, DpbPicture*& picture) {
+  picture = hevc_dpb_find_by_poc(dec, poc, poc_mask);
+  if (picture || !dec.no_rasl_output || (list != kRpsStFoll && list != kRpsLtFoll)) return 0;
+  return hevc_dpb_generate_missing(dec, poc, list == kRpsStFoll ? kDpbShortTerm : kDpbLongTerm, picture);
+}
+
 int fill_rps_lists(HevcDecoder& dec) {
   for (RefPicList& list : dec.rps_lists) list.count = 0;
 
@@ -35,15 +42,18 @@ int fill_rps_lists(HevcDecoder& dec) {
     const RpsList list = !st.used[i]                ? kRpsStFoll
                          : i < st.num_negative_pics ? kRpsStCurrBefore
                                                     : kRpsStCurrAfter;
-    DpbPicture* picture = hevc_dpb_find_by_poc(dec, int64_t{dec.poc} + st.delta_poc[i], kAllPocBits);
+    DpbPicture* picture;
+    ZAVO_TRY(find_or_generate(dec, int64_t{dec.poc} + st.delta_poc[i], kAllPocBits, list, picture));
     ZAVO_TRY(append(dec.rps_lists[list], picture, false));
   }
 
   const LongTermRps& lt = dec.slice.long_term_rps;
   const int lsb_mask = (1 << dec.active_sps->log2_max_poc_lsb) - 1;
   for (int i = 0; i < lt.count; ++i) {
-    DpbPicture* picture = hevc_dpb_find_by_poc(dec, lt.poc[i], lt.msb_present[i] ? kAllPocBits : lsb_mask);
-    ZAVO_TRY(append(dec.rps_lists[lt.used[i] ? kRpsLtCurr : kRpsLtFoll], picture, true));
+    const RpsList list = lt.used[i] ? kRpsLtCurr : kRpsLtFoll;
+    DpbPicture* picture;
+    ZAVO_TRY(find_or_generate(dec, lt.poc[i], lt.msb_present[i] ? kAllPocBits : lsb_mask, list, picture));
+    ZAVO_TRY(append(dec.rps_lists[list], picture, true));
   }
   return 0;
 }

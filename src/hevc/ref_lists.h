@@ -12,7 +12,8 @@ enum RpsList : int { kRpsStCurrBefore, kRpsStCurrAfter, kRpsStFoll, kRpsLtCurr, 
 int hevc_count_used_refs(const SliceHeader& slice);
 
 // Marks the pictures that the current one names, and releases those that nothing holds any more. A picture
-// that is missing fails, and leaves every mark as it was.
+// that is missing fails, and leaves every mark as it was; unless decoding starts at the current picture,
+// which keeps it only for pictures to come, and it is made up.
 [[nodiscard]] int hevc_dpb_apply_frame_rps(HevcDecoder& dec);
 
 // For each independent P or B slice, before its data.

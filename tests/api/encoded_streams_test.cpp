@@ -138,6 +138,11 @@ TEST_P(EncodedStreams, GiveTheirEncodersPictureHashesOrAreRefused) {
 const EncodedStream kStreams[] = {
     // Its first slice segment ends after the first tile, with coded data of the later tiles behind it.
     {"encoded/kvazaar-tiles-segment-ends-early.265", 128, 248, 3, ZAVO_ERR_INVALID_DATA},
+    // The CRA picture that starts it keeps pictures for later ones, which are made up (8.3.3).
+    {"encoded/x265-starts-at-cra.265", 128, 64, 3},
+    // The end of sequence lies behind a picture that leaves at once, and must still make the CRA picture
+    // after it a random access point, which keeps pictures that are made up.
+    {"encoded/x265-end-of-sequence-behind-picture.265", 128, 64, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(, EncodedStreams, testing::ValuesIn(kStreams), testing::PrintToStringParamName());

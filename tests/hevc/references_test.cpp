@@ -69,6 +69,34 @@ TEST(References, LongTermCyclesAddUpWithinEachGroupOfEntries) {
   }
 }
 
+// POC 8 keeps 4 and 0 for its RASL pictures 6 and 5, and so does its RADL picture 7. A BLA picture starts
+// decoding wherever it stands, a CRA picture where the stream starts.
+TEST(References, WhereDecodingStartsTheMissingPicturesAreMadeUp) {
+  for (const bool bla : {true, false}) {
+    StreamWriter stream;
+    stream.sps = {.reorder = 1, .long_term = true};
+    stream.add();
+    stream.add(trailing(4, {0}));
+    stream.add({.nal_type = bla ? kBla : kCra,
+                .poc = 8,
+                .short_term = {{{-4, false}}},
+                .long_term = {{.poc = 0, .used = false}}});
+    const auto leading = [](int type, int poc, std::vector<ShortTermRef> refs) {
+      return PictureHeader{
+          .nal_type = type, .poc = poc, .short_term = {refs}, .long_term = {{.poc = 0, .used = false}}};
+    };
+    stream.add(leading(kRasl, 6, {{-2}, {2}}), any_motion, {{.type = kB}});
+    stream.add(leading(kRadl, 7, {{-3, false}, {1}}), any_motion, {{.type = kP}});
+    stream.add(leading(kRasl, 5, {{-1}, {3}}), any_motion, {{.type = kB}});
+    stream.add(trailing(9, {8}), any_motion, {{.type = kP}});
+    if (!bla) {
+      stream.pictures[2].parameter_sets = stream.pictures[0].parameter_sets;
+      stream.pictures.erase(stream.pictures.begin(), stream.pictures.begin() + 2);
+    }
+    EXPECT_TRUE(decodes_to(stream, bla ? std::vector{0, 4, 7, 8, 9} : std::vector{7, 8, 9})) << "BLA " << bla;
+  }
+}
+
 // POC 1 is short-term when POC 3 uses it, and long-term by the time POC 3 serves as collocated picture.
 TEST(References, VectorsAreNeitherScaledNorMixedAcrossLongTermPictures) {
   StreamWriter stream;
