@@ -8,7 +8,8 @@ namespace zavo {
 namespace {
 
 int attach_motion(HevcDecoder& dec, DpbPicture& picture) {
-  const int slices = std::min(dec.nals.count, kMaxSlicesWithLists);
+  // Each slice is a unit of the packet, and no level allows more.
+  const int slices = std::min(dec.nals.count, kMaxSliceSegmentsPerPicture);
   picture.lists_buf.reset(buffer_allocz(slices * static_cast<int>(sizeof(RefPicListPair))));
   picture.motion_buf.reset(buffer_pool_get(dec.maps.motion_pool.get()));
   picture.ctb_lists_buf.reset(buffer_pool_get(dec.maps.ctb_lists_pool.get()));

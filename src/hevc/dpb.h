@@ -14,7 +14,7 @@ struct DpbPicture;
 struct HevcDecoder;
 
 inline constexpr int kDpbSize = 32;
-inline constexpr int kMaxSlicesWithLists = 64;
+inline constexpr int kMaxSliceSegmentsPerPicture = 600;  // of the highest level (Table A.8)
 
 // Why a picture is held.
 inline constexpr uint8_t kDpbOutput = 1;

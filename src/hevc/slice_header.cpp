@@ -137,7 +137,7 @@ int parse_slice_params(HevcDecoder& dec) {
   // Whatever is not coded is 0, never what an earlier slice left.
   static_cast<SliceParams&>(slice) = {};
   slice.slice_address = slice.segment_address;
-  dec.slice_index = slice.first_slice_in_pic ? 0 : std::min(dec.slice_index + 1, kMaxSlicesWithLists);
+  dec.slice_index = slice.first_slice_in_pic ? 0 : std::min(dec.slice_index + 1, kMaxSliceSegmentsPerPicture);
 
   hevc_bitreader_skip(bits, pps.num_extra_slice_header_bits);
   ZAVO_TRY(read_ue_up_to(bits, kSliceI, slice.slice_type));

@@ -143,6 +143,8 @@ const EncodedStream kStreams[] = {
     // The end of sequence lies behind a picture that leaves at once, and must still make the CRA picture
     // after it a random access point, which keeps pictures that are made up.
     {"encoded/x265-end-of-sequence-behind-picture.265", 128, 64, 3},
+    // A slice for each tile: its second picture has 72 P slices, each with lists of its own.
+    {"encoded/kvazaar-72-tile-slices.265", 576, 512, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(, EncodedStreams, testing::ValuesIn(kStreams), testing::PrintToStringParamName());

@@ -110,19 +110,25 @@ TEST(Slices, CodedBinsThatEndEarlyFail) {
   }
 }
 
-TEST(Slices, SixtyFourMayHaveListsOfTheirOwn) {
-  const auto result_with = [](int count, SliceType type) {
+// The lists differ from slice to slice, and the picture after reads them again for its temporal vectors.
+TEST(Slices, SixHundredMayHaveListsOfTheirOwn) {
+  const auto stream_with = [](int count, SliceType last) {
     StreamWriter stream;
-    stream.sps = {.width = 144, .height = 128};
+    stream.sps = {.width = 432, .height = 368, .temporal_mvp = true};
     stream.add();
-    std::vector<Slice> slices(count, {.type = type});
-    for (int i = 0; i < count; ++i) slices[i].start = i;
-    stream.add(trailing(1, {0}), skipped(), slices);
-    return first_failure(stream);
+    stream.add(trailing(1, {0}));
+    std::vector<Slice> slices;
+    for (int i = 0; i < count; ++i) {
+      slices.push_back({.start = i, .type = i % 3 ? kB : kP, .refs = {1 + i % 2, 2 - i / 2 % 2}});
+    }
+    slices.back().type = last;
+    stream.add(trailing(2, {0, 1}), any_motion, slices);
+    stream.add(trailing(3, {2}), any_motion, {{.type = kP}});
+    return stream;
   };
-  EXPECT_EQ(result_with(64, kP), kStreamOk);
-  EXPECT_EQ(result_with(65, kP), kStreamInvalidData);
-  EXPECT_EQ(result_with(72, kI), kStreamOk);
+  EXPECT_TRUE(decodes_exactly(stream_with(600, kB)));
+  EXPECT_EQ(first_failure(stream_with(601, kP)), kStreamInvalidData);
+  EXPECT_TRUE(decodes_exactly(stream_with(601, kI)));
 }
 
 }  // namespace
