@@ -27,11 +27,19 @@ int append(RefPicList& list, DpbPicture* picture, bool long_term) {
   return 0;
 }
 
+bool keeps_for_later(RpsList list) { return list == kRpsStFoll || list == kRpsLtFoll; }
+
 // Where decoding starts, the pictures kept for the RASL pictures, which are skipped, are made up (8.3.3.1).
 int find_or_generate(HevcDecoder& dec, int64_t poc, int poc_mask, RpsList list, DpbPicture*& picture) {
   picture = hevc_dpb_find_by_poc(dec, poc, poc_mask);
-  if (picture || !dec.no_rasl_output || (list != kRpsStFoll && list != kRpsLtFoll)) return 0;
+  if (picture || !dec.no_rasl_output || !keeps_for_later(list)) return 0;
   return hevc_dpb_generate_missing(dec, poc, list == kRpsStFoll ? kDpbShortTerm : kDpbLongTerm, picture);
+}
+
+// Elsewhere, a picture that is kept only for later ones may be missing for good reasons, such as a temporal
+// sub-layer taken out of the stream, and is ignored (8.3.2). One that the current picture uses fails.
+int add_to_set(RefPicList& set, DpbPicture* picture, RpsList list, bool long_term) {
+  return !picture && keeps_for_later(list) ? 0 : append(set, picture, long_term);
 }
 
 int fill_rps_lists(HevcDecoder& dec) {
@@ -44,7 +52,7 @@ int fill_rps_lists(HevcDecoder& dec) {
                                                     : kRpsStCurrAfter;
     DpbPicture* picture;
     ZAVO_TRY(find_or_generate(dec, int64_t{dec.poc} + st.delta_poc[i], kAllPocBits, list, picture));
-    ZAVO_TRY(append(dec.rps_lists[list], picture, false));
+    ZAVO_TRY(add_to_set(dec.rps_lists[list], picture, list, false));
   }
 
   const LongTermRps& lt = dec.slice.long_term_rps;
@@ -53,7 +61,7 @@ int fill_rps_lists(HevcDecoder& dec) {
     const RpsList list = lt.used[i] ? kRpsLtCurr : kRpsLtFoll;
     DpbPicture* picture;
     ZAVO_TRY(find_or_generate(dec, lt.poc[i], lt.msb_present[i] ? kAllPocBits : lsb_mask, list, picture));
-    ZAVO_TRY(append(dec.rps_lists[list], picture, true));
+    ZAVO_TRY(add_to_set(dec.rps_lists[list], picture, list, true));
   }
   return 0;
 }

@@ -11,9 +11,9 @@ enum RpsList : int { kRpsStCurrBefore, kRpsStCurrAfter, kRpsStFoll, kRpsLtCurr, 
 // NumPicTotalCurr.
 int hevc_count_used_refs(const SliceHeader& slice);
 
-// Marks the pictures that the current one names, and releases those that nothing holds any more. A picture
-// that is missing fails, and leaves every mark as it was; unless decoding starts at the current picture,
-// which keeps it only for pictures to come, and it is made up.
+// Marks the pictures that the current one names, and releases those that nothing holds any more. A missing
+// picture that the current one uses fails, and leaves every mark as it was. One that it keeps only for
+// pictures to come is made up where decoding starts at the current picture, and is ignored elsewhere.
 [[nodiscard]] int hevc_dpb_apply_frame_rps(HevcDecoder& dec);
 
 // For each independent P or B slice, before its data.

@@ -97,6 +97,20 @@ TEST(References, WhereDecodingStartsTheMissingPicturesAreMadeUp) {
   }
 }
 
+// As after the sub-layer of POC 1 was taken out: POC 2 keeps it for later pictures, which need it no more.
+TEST(References, AMissingPictureKeptOnlyForLaterOnesIsIgnored) {
+  StreamWriter stream;
+  stream.add();
+  stream.add(trailing(1, {0}), any_motion, {{.type = kP}});
+  PictureHeader keeps_it = trailing(2, {0});
+  keeps_it.short_term.refs.insert(keeps_it.short_term.refs.begin(), {-1, false});
+  stream.add(keeps_it, any_motion, {{.type = kP}});
+  stream.add(trailing(3, {2}), any_motion, {{.type = kP}});
+  stream.pictures[2].parameter_sets = stream.pictures[1].parameter_sets;
+  stream.pictures.erase(stream.pictures.begin() + 1);
+  EXPECT_TRUE(decodes_to(stream, {0, 2, 3}));
+}
+
 // POC 1 is short-term when POC 3 uses it, and long-term by the time POC 3 serves as collocated picture.
 TEST(References, VectorsAreNeitherScaledNorMixedAcrossLongTermPictures) {
   StreamWriter stream;
