@@ -47,7 +47,6 @@ struct HevcDecoder {
   FrameHandle sao_frame;
   int32_t poc;
   int32_t first_slice_nal_type;
-  bool no_rasl_output;        // NoRaslOutputFlag: an IRAP picture where decoding starts
   int32_t decoded_ctb_count;  // segments must follow each other, so also the next tile-scan address
 
   // The slice being decoded.

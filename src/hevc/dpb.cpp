@@ -86,22 +86,6 @@ int hevc_dpb_new_picture(HevcDecoder& dec) {
   return 0;
 }
 
-int hevc_dpb_generate_missing(HevcDecoder& dec, int64_t poc, uint8_t mark, DpbPicture*& generated) {
-  // A POC of its own keeps every reference set unambiguous.
-  if (!in_range(poc, INT32_MIN, INT32_MAX) || poc == dec.poc) return kErrInvalidData;
-  DpbPicture* picture;
-  ZAVO_TRY(take_free_entry(dec, picture));
-  const auto grey = static_cast<uint8_t>(1 << (dec.active_sps->bit_depth - 1));
-  for (const BufferRef* plane : picture->frame->plane_refs) {
-    if (plane) std::fill_n(plane->data, plane->size, grey);  // the margins too, as if padded
-  }
-  picture->poc = static_cast<int32_t>(poc);
-  picture->flags = mark;
-  picture->sequence = dec.sequence_counter;
-  generated = picture;
-  return 0;
-}
-
 void hevc_dpb_release_flags(HevcDecoder& dec, DpbPicture& picture, uint8_t mask) {
   picture.flags &= ~mask;
   if (picture.flags || !picture.in_use()) return;

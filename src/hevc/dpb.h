@@ -65,11 +65,6 @@ void hevc_start_sequence(HevcDecoder& dec);
 // Makes a free entry the current picture.
 [[nodiscard]] int hevc_dpb_new_picture(HevcDecoder& dec);
 
-// A picture that a random access point names and the stream cannot supply, made as 8.3.3.2 makes it: grey,
-// without motion, never output. Only RASL pictures, which are skipped, could need its samples.
-[[nodiscard]] int hevc_dpb_generate_missing(HevcDecoder& dec, int64_t poc, uint8_t mark,
-                                            DpbPicture*& generated);
-
 // Clears flags, and gives the entry's memory back when none is left.
 void hevc_dpb_release_flags(HevcDecoder& dec, DpbPicture& picture, uint8_t mask);
 void hevc_dpb_drop_references(HevcDecoder& dec);

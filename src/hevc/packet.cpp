@@ -16,8 +16,8 @@ int end_picture(HevcDecoder& dec) {
 // RASL pictures refer to what came before their random access point, which is gone if decoding began there.
 bool skip_for_random_access(HevcDecoder& dec) {
   const int type = dec.nal_unit_type;
-  dec.no_rasl_output = dec.random_access_bound == kAwaitingRandomAccess && is_irap(type);
-  if (dec.no_rasl_output) dec.random_access_bound = is_idr(type) ? kSkipNoPicture : dec.poc;
+  const bool no_rasl_output = dec.random_access_bound == kAwaitingRandomAccess && is_irap(type);
+  if (no_rasl_output) dec.random_access_bound = is_idr(type) ? kSkipNoPicture : dec.poc;
   if (is_rasl(type) && dec.poc <= dec.random_access_bound) return true;
   if (type == kNalRaslR) dec.random_access_bound = kSkipNoPicture;
   return false;

@@ -29,15 +29,9 @@ int append(RefPicList& list, DpbPicture* picture, bool long_term) {
 
 bool keeps_for_later(RpsList list) { return list == kRpsStFoll || list == kRpsLtFoll; }
 
-// Where decoding starts, the pictures kept for the RASL pictures, which are skipped, are made up (8.3.3.1).
-int find_or_generate(HevcDecoder& dec, int64_t poc, int poc_mask, RpsList list, DpbPicture*& picture) {
-  picture = hevc_dpb_find_by_poc(dec, poc, poc_mask);
-  if (picture || !dec.no_rasl_output || !keeps_for_later(list)) return 0;
-  return hevc_dpb_generate_missing(dec, poc, list == kRpsStFoll ? kDpbShortTerm : kDpbLongTerm, picture);
-}
-
-// Elsewhere, a picture that is kept only for later ones may be missing for good reasons, such as a temporal
-// sub-layer taken out of the stream, and is ignored (8.3.2). One that the current picture uses fails.
+// A picture that is kept only for later ones may be missing for good reasons, such as a temporal sub-layer
+// taken out of the stream, or decoding that started at a random access point, whose RASL pictures are
+// skipped; it is ignored (8.3.2). One that the current picture uses fails.
 int add_to_set(RefPicList& set, DpbPicture* picture, RpsList list, bool long_term) {
   return !picture && keeps_for_later(list) ? 0 : append(set, picture, long_term);
 }
@@ -50,8 +44,7 @@ int fill_rps_lists(HevcDecoder& dec) {
     const RpsList list = !st.used[i]                ? kRpsStFoll
                          : i < st.num_negative_pics ? kRpsStCurrBefore
                                                     : kRpsStCurrAfter;
-    DpbPicture* picture;
-    ZAVO_TRY(find_or_generate(dec, int64_t{dec.poc} + st.delta_poc[i], kAllPocBits, list, picture));
+    DpbPicture* picture = hevc_dpb_find_by_poc(dec, int64_t{dec.poc} + st.delta_poc[i], kAllPocBits);
     ZAVO_TRY(add_to_set(dec.rps_lists[list], picture, list, false));
   }
 
@@ -59,8 +52,7 @@ int fill_rps_lists(HevcDecoder& dec) {
   const int lsb_mask = (1 << dec.active_sps->log2_max_poc_lsb) - 1;
   for (int i = 0; i < lt.count; ++i) {
     const RpsList list = lt.used[i] ? kRpsLtCurr : kRpsLtFoll;
-    DpbPicture* picture;
-    ZAVO_TRY(find_or_generate(dec, lt.poc[i], lt.msb_present[i] ? kAllPocBits : lsb_mask, list, picture));
+    DpbPicture* picture = hevc_dpb_find_by_poc(dec, lt.poc[i], lt.msb_present[i] ? kAllPocBits : lsb_mask);
     ZAVO_TRY(add_to_set(dec.rps_lists[list], picture, list, true));
   }
   return 0;

@@ -70,8 +70,9 @@ TEST(References, LongTermCyclesAddUpWithinEachGroupOfEntries) {
 }
 
 // POC 8 keeps 4 and 0 for its RASL pictures 6 and 5, and so does its RADL picture 7. A BLA picture starts
-// decoding wherever it stands, a CRA picture where the stream starts.
-TEST(References, WhereDecodingStartsTheMissingPicturesAreMadeUp) {
+// decoding wherever it stands, a CRA picture where the stream starts; then the pictures kept are missing,
+// and ignored.
+TEST(References, WhereDecodingStartsWhatIsKeptForLaterMayBeMissing) {
   for (const bool bla : {true, false}) {
     StreamWriter stream;
     stream.sps = {.reorder = 1, .long_term = true};
@@ -94,6 +95,22 @@ TEST(References, WhereDecodingStartsTheMissingPicturesAreMadeUp) {
       stream.pictures.erase(stream.pictures.begin(), stream.pictures.begin() + 2);
     }
     EXPECT_TRUE(decodes_to(stream, bla ? std::vector{0, 4, 7, 8, 9} : std::vector{7, 8, 9})) << "BLA " << bla;
+  }
+}
+
+// But a picture after it that predicts from one fails, as it would for any missing reference (8.3.2).
+TEST(References, WhereDecodingStartsWhatIsKeptForLaterCannotBeUsed) {
+  for (const bool bla : {true, false}) {
+    StreamWriter stream;
+    stream.add();
+    stream.add(trailing(4, {0}));
+    stream.add({.nal_type = bla ? kBla : kCra, .poc = 8, .short_term = {{{-4, false}}}});
+    stream.add(trailing(9, {8, 4}), any_motion, {{.type = kB, .refs = {2, 2}}});
+    if (!bla) {
+      stream.pictures[2].parameter_sets = stream.pictures[0].parameter_sets;
+      stream.pictures.erase(stream.pictures.begin(), stream.pictures.begin() + 2);
+    }
+    EXPECT_EQ(first_failure(stream), kStreamInvalidData) << "BLA " << bla;
   }
 }
 
