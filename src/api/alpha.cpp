@@ -62,8 +62,8 @@ int ZavoDecoder::decode_alpha_stream(ByteSpan payload) {
   if (!alpha_plane_) return record(ZAVO_ERR_NO_MEMORY);
 
   if (!progress_.alpha_decoded) {
-    const int code = decode_stream(*alpha_decoder_, payload, alpha_plane_.get(), even_width(), even_height(),
-                                   Conversion::kLuma);
+    const int code = decode_stream(*alpha_decoder_, payload, progress_.alpha_consumed, alpha_plane_.get(),
+                                   even_width(), even_height(), Conversion::kLuma);
     if (code != ZAVO_OK) return code;
     progress_.alpha_decoded = true;
   }

@@ -34,11 +34,14 @@ struct ZerfTileGrid {
   int tile_count;
 };
 
-// What the stream decoders have already consumed of the next frame. A frame is tried again after a refusal
-// or a failure, but a picture can be decoded only once: the second time its POC is a duplicate.
+// What the stream decoders have already done with the next frame. A frame is tried again after a refusal
+// or a failure, but nothing of a payload may reach the codec twice: decoded again, a picture is a
+// duplicate. So a retry goes on where the failed call stopped, and drains if the codec took all.
 struct DeliveryProgress {
-  int pictures_decoded = 0;  // one, or one for each tile
+  int pictures_decoded = 0;   // one, or one for each tile
+  size_t video_consumed = 0;  // of the picture or tile being decoded
   bool alpha_decoded = false;
+  size_t alpha_consumed = 0;
 };
 
 }  // namespace zavo
@@ -82,8 +85,8 @@ struct ZavoDecoder {
   int prepare_frame(const zavo::FrameEntry& entry);
   int decode_video(zavo::ByteSpan payload);
   int decode_picture(zavo::ByteSpan payload, zavo::Conversion conversion);
-  int decode_stream(zavo::StreamDecoder& decoder, zavo::ByteSpan payload, uint8_t* out, int width, int height,
-                    zavo::Conversion conversion);
+  int decode_stream(zavo::StreamDecoder& decoder, zavo::ByteSpan payload, size_t& consumed, uint8_t* out,
+                    int width, int height, zavo::Conversion conversion);
   int crop_canvas();
   int ensure_frame(zavo::FrameRecordHandle& frame, int width, int height);
   static zavo::StreamDecoderHandle create_stream_decoder(int* err);

@@ -104,20 +104,24 @@ int ZavoDecoder::decode_picture(ByteSpan payload, Conversion conversion) {
     stream_decoder_convert(main_decoder_.get(), pixels, conversion);
     return ZAVO_OK;
   }
-  const int code = decode_stream(*main_decoder_, payload, pixels, even_width(), even_height(), conversion);
+  const int code = decode_stream(*main_decoder_, payload, progress_.video_consumed, pixels, even_width(),
+                                 even_height(), conversion);
   if (code == ZAVO_OK) progress_.pictures_decoded = 1;
   return code;
 }
 
-int ZavoDecoder::decode_stream(StreamDecoder& decoder, ByteSpan payload, uint8_t* out, int width, int height,
-                               Conversion conversion) {
+int ZavoDecoder::decode_stream(StreamDecoder& decoder, ByteSpan payload, size_t& consumed, uint8_t* out,
+                               int width, int height, Conversion conversion) {
   int err = kStreamOk;
   const auto decodes = [&](ByteSpan data) {
-    return stream_decoder_decode_to_buffer(&decoder, data, out, width, height, conversion, &err) == 0;
+    const int result = stream_decoder_decode_to_buffer(&decoder, data, out, width, height, conversion, &err);
+    consumed += decoder.consumed;
+    return result == 0;
   };
-  if (decodes(payload)) return ZAVO_OK;
+  const ByteSpan rest = payload.subspan(consumed);  // empty data drains
+  if (decodes(rest)) return ZAVO_OK;
   // A stream that allows reordering holds its picture back until it is drained.
-  if (err == kStreamNoPicture && !payload.empty() && decodes({})) return ZAVO_OK;
+  if (err == kStreamNoPicture && !rest.empty() && decodes({})) return ZAVO_OK;
   return record(ZAVO_ERR_INVALID_DATA);
 }
 

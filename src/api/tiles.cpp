@@ -43,11 +43,13 @@ int ZavoDecoder::decode_remaining_tiles(ByteSpan payload, Conversion conversion)
   for (int index = 0; index < grid_.tile_count; ++index) {
     const ByteSpan stream = reader.take(reader.read_u32());
     if (index < progress_.pictures_decoded) continue;
-    if (const int code = decode_stream(*main_decoder_, stream, tile->plane[0], width, height, conversion)) {
+    if (const int code = decode_stream(*main_decoder_, stream, progress_.video_consumed, tile->plane[0],
+                                       width, height, conversion)) {
       return code;
     }
     place_tile(index, *tile);
     ++progress_.pictures_decoded;
+    progress_.video_consumed = 0;
   }
   return ZAVO_OK;
 }

@@ -36,6 +36,11 @@ bool has_tag(Bytes data, const char* tag) {
   return data.size() >= kTagHeaderSize && std::memcmp(data.data(), tag, 4) == 0;
 }
 
+// What lies before the first start code is never sent.
+Bytes from_first_start_code(Bytes data) {
+  return data.subspan(std::max(stream_decoder_find_start_code(data, 0), 0));
+}
+
 // The unit that `data` starts with, start code included.
 Bytes first_unit(Bytes data) {
   const int next = stream_decoder_find_start_code(data, 2);
@@ -44,9 +49,14 @@ Bytes first_unit(Bytes data) {
 
 enum class UnitKind { kFirstSegment, kLaterSegment, kSequenceEnd, kOther };
 
+// The types of slice segments (Table 7-1); the reserved ones are ignored, as 7.4.2.2 asks.
+constexpr bool is_slice_segment(int type) {
+  constexpr int kLastLeadingType = 9, kFirstIrapType = 16, kCraType = 21;
+  return type <= kLastLeadingType || (type >= kFirstIrapType && type <= kCraType);
+}
+
 // Looks at the NAL unit header (7.3.1.2) and first_slice_segment_in_pic_flag, where no escape can lie.
 UnitKind kind_of(Bytes unit) {
-  constexpr int kFirstNonVclType = 32;
   constexpr int kEndOfSequence = 36;
   constexpr int kEndOfBitstream = 37;
   const Bytes nal(std::ranges::find(unit, 1), unit.end());  // from the start code's last byte
@@ -57,8 +67,21 @@ UnitKind kind_of(Bytes unit) {
   if (forbidden_bit_and_type == kEndOfSequence || forbidden_bit_and_type == kEndOfBitstream) {
     return UnitKind::kSequenceEnd;
   }
-  if (forbidden_bit_and_type >= kFirstNonVclType || nal.size() < 4) return UnitKind::kOther;
+  if (!is_slice_segment(forbidden_bit_and_type) || nal.size() < 4) return UnitKind::kOther;
   return nal[3] & 0x80 ? UnitKind::kFirstSegment : UnitKind::kLaterSegment;
+}
+
+// Each frame record holds one picture. Were a second decoded with it, it would come out in place of the
+// next record's, and every later frame one place late.
+bool starts_two_pictures(Bytes data) {
+  data = from_first_start_code(data);
+  int pictures = 0;
+  for (size_t at = 0; at < data.size() && pictures < 2;) {
+    const Bytes unit = first_unit(data.subspan(at));
+    pictures += kind_of(unit) == UnitKind::kFirstSegment;
+    at += unit.size();
+  }
+  return pictures == 2;
 }
 
 // One unit; or, since the codec must see a picture whole, everything up to its last slice segment. An end of
@@ -77,20 +100,23 @@ Bytes first_packet(Bytes data) {
   return data.first(size);
 }
 
-// Sends packets until a picture comes out. Empty data is sent as one empty packet.
+// Sends packets until a picture comes out. Empty data is sent as one empty packet. A packet that fails is
+// not consumed: the codec keeps nothing of it.
 StreamError decode_next_picture(StreamDecoder& sd, Bytes data) {
-  data = data.subspan(std::max(stream_decoder_find_start_code(data, 0), 0));
+  Bytes rest = from_first_start_code(data);
+  sd.consumed = data.size() - rest.size();
   do {
-    const Bytes packet = first_packet(data);
-    data = data.subspan(packet.size());
+    const Bytes packet = first_packet(rest);
+    rest = rest.subspan(packet.size());
     sd.packet.data = packet.data();
     sd.packet.size = static_cast<int32_t>(packet.size());
     int got = 0;
     const int result = codec_decode_packet(sd.context.get(), sd.picture.get(), &got, &sd.packet);
     if (result == kErrInvalidData) return kStreamInvalidData;
     if (result < 0) return result == kErrNoMemory ? kStreamNoMemory : kStreamFailed;
+    sd.consumed += packet.size();
     if (got) return kStreamOk;
-  } while (!data.empty());
+  } while (!rest.empty());
   return kStreamNoPicture;
 }
 
@@ -155,7 +181,9 @@ int stream_decoder_find_start_code(Bytes data, int from) {
 
 int stream_decoder_decode_to_buffer(StreamDecoder* sd, Bytes data, uint8_t* out, int expect_w, int expect_h,
                                     Conversion conversion, int* err) {
+  sd->consumed = 0;
   if (!out) return fail(err, kStreamBadOutput, kResultNullBuffer);
+  if (starts_two_pictures(data)) return fail(err, kStreamInvalidData);
   *err = decode_next_picture(*sd, data);
   if (*err != kStreamOk) return kResultFailed;
   // The picture's own size counts: the context may already have that of the next sequence.

@@ -38,9 +38,10 @@ void discard_prior_pictures(HevcDecoder& dec) {
   }
 }
 
+// A picture whose planes could not be referenced stays due, so that the next call hands it out.
 int output(DpbPicture& picture, VideoFrame& out) {
-  picture.flags &= ~(kDpbOutput | kDpbBumping);
   ZAVO_TRY(frame_ref(&out, picture.frame.get()));
+  picture.flags &= ~(kDpbOutput | kDpbBumping);
   for (int c_idx = 0; c_idx < 3; ++c_idx) {
     const int shift = chroma_shift(c_idx);
     out.plane[c_idx] += (picture.window.top >> shift) * out.stride[c_idx] + (picture.window.left >> shift);

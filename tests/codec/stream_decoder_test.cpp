@@ -63,13 +63,17 @@ TEST(StreamDecoder, ReportsWhyThereIsNoPictureAndStaysUsable) {
   EXPECT_TRUE(decoder.gives(picture.segments[0], picture));
 }
 
-TEST(StreamDecoder, StopsAtTheFirstPictureOfAPayload) {
+// Nothing of such a payload reaches the codec, which would refuse the first picture when it came again.
+TEST(StreamDecoder, RefusesAPayloadThatStartsTwoPictures) {
   StreamWriter stream;
   const CodedPicture& first = stream.add({}, noise(), {{}, {.start = 5}});
   const CodedPicture& second = stream.add(trailing(1, {0}));
   Decoder decoder;
-  EXPECT_TRUE(decoder.gives(join({first.payload(), second.payload()}), first));
-  EXPECT_EQ(decoder.decode({}, second), kStreamNoPicture);
+  for (const Bytes& payload :
+       {join({first.payload(), second.payload()}), join({first.payload(), first.segments[0]})}) {
+    EXPECT_EQ(decoder.decode(payload, first), kStreamInvalidData);
+  }
+  EXPECT_TRUE(decoder.gives(first));
   EXPECT_TRUE(decoder.gives(second));
 }
 
