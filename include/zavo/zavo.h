@@ -127,8 +127,9 @@ ZAVO_API int zavo_dec_getZERFInfo_4(const uint8_t* data, int len, ZerfInfo* info
  * next and freed by zavo_dec_uninit_4. The host may write to their pixels and fields.
  *
  * Running out of memory and a picture that does not decode are recorded for good: every later decode or
- * option call still does its work, but fails with the first such code. An `err` may be null, except
- * in zavo_dec_get_option_4. */
+ * option call still does its work, but fails with the first such code. A failed allocation loses nothing:
+ * a host that calls on gets every later frame once and in order, the one that failed included, though each
+ * call reports the code. An `err` may be null, except in zavo_dec_get_option_4. */
 
 typedef struct ZavoDecoder ZavoDecoder;
 
@@ -151,7 +152,8 @@ enum {
 
 /* Appends a copy of the next `len` bytes of the file (any number, also none) and decodes the frames that
  * are complete. Frames go to the callback; without one, *out is the last frame decoded. *out is null
- * otherwise, and `out` itself may be null.
+ * otherwise, and `out` itself may be null. A frame record holds one picture: one that starts a second
+ * does not decode (ZAVO_ERR_INVALID_DATA), and the frames before it are delivered.
  *
  * Returns 0, or -1 with the code in *err. Until the header has arrived (in versions 0 and 1, the palette
  * too) the code is ZAVO_ERR_OTHER: keep feeding. Once a malformed frame record has arrived, every call fails
