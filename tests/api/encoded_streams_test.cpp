@@ -138,11 +138,12 @@ TEST_P(EncodedStreams, GiveTheirEncodersPictureHashesOrAreRefused) {
 const EncodedStream kStreams[] = {
     // Its first slice segment ends after the first tile, with coded data of the later tiles behind it.
     {"encoded/kvazaar-tiles-segment-ends-early.265", 128, 248, 3, ZAVO_ERR_INVALID_DATA},
-    // The CRA picture that starts it keeps pictures for later ones, which are made up (8.3.3).
+    // The CRA picture that starts it keeps pictures for later ones, which are missing and ignored (8.3.2).
     {"encoded/x265-starts-at-cra.265", 128, 64, 3},
-    // The end of sequence lies behind a picture that leaves at once, and must still make the CRA picture
-    // after it a random access point, which keeps pictures that are made up.
-    {"encoded/x265-end-of-sequence-behind-picture.265", 128, 64, 3},
+    // A CRA picture and the one after it come again behind an end of sequence, then behind an end of
+    // bitstream. Each end lies behind a picture that leaves at once and still holds the CRA picture as a
+    // reference: unless the end starts a new sequence, the CRA picture's POC is taken (8.3.1).
+    {"encoded/x265-same-cra-after-end-of-sequence.265", 128, 64, 3},
     // A slice for each tile: its second picture has 72 P slices, each with lists of its own.
     {"encoded/kvazaar-72-tile-slices.265", 576, 512, 3},
 };
