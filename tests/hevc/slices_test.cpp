@@ -54,6 +54,24 @@ TEST(Slices, EveryLayoutDecodesWhole) {
   }
 }
 
+// A 0 that ends its code word as a 1 would leaves the next substream where it was, so only the bin's value
+// tells that this one has not ended (7.3.8.1).
+TEST(Slices, ASubstreamMustEndWithEndOfSubsetOneBit) {
+  const std::pair<const char*, Pps> layouts[] = {
+      {"tiles", {.tiles = Tiles{.columns = 2, .rows = 2}}},
+      {"wavefronts", {.wavefronts = true}},
+  };
+  for (const auto& [name, pps] : layouts) {
+    for (const bool end_of_subset_one_bit : {true, false}) {
+      StreamWriter stream;
+      stream.pps = pps;
+      stream.add({}, anything, {{.end_of_subset_one_bit = end_of_subset_one_bit}});
+      EXPECT_EQ(first_failure(stream), end_of_subset_one_bit ? kStreamOk : kStreamInvalidData)
+          << name << ", end_of_subset_one_bit " << end_of_subset_one_bit;
+    }
+  }
+}
+
 TEST(Slices, EntryPointsDoNotOutliveTheirHeader) {
   StreamWriter stream;
   stream.pps.wavefronts = true;

@@ -120,17 +120,29 @@ void CabacEncoder::bypass_exp_golomb(uint64_t value, int order) {
 
 bool CabacEncoder::terminate(bool value) {
   range_ -= 2;
-  if (value) low_ += std::exchange(range_, 2);
-  renormalise();
-  if (value) {
-    put(low_ >> 9 & 1);
-    bits.u(2, low_ >> 7 | 1);  // the last of these doubles as the stop bit
-    bits.align();
-    low_ = 0;
-    range_ = 510;
-    first_bit_ = true;
+  if (!value) {
+    renormalise();
+    return false;
   }
-  return value;
+  low_ += range_;
+  flush();
+  return true;
+}
+
+void CabacEncoder::terminate_and_flush(bool value) {
+  if (!terminate(value)) flush();
+}
+
+// Narrows the interval to its bottom 2, which after a 1 is the whole of it, and writes the bits that pick it.
+void CabacEncoder::flush() {
+  range_ = 2;
+  renormalise();
+  put(low_ >> 9 & 1);
+  bits.u(2, low_ >> 7 | 1);  // the last of these doubles as the stop bit
+  bits.align();
+  low_ = 0;
+  range_ = 510;
+  first_bit_ = true;
 }
 
 void CabacEncoder::renormalise() {

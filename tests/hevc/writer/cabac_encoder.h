@@ -58,11 +58,15 @@ class CabacEncoder {
 
   // A 1 ends the code word on a byte boundary; the next bin starts a new one.
   bool terminate(bool value);
+  // Ends the code word after either value, so that after a 0, which a valid stream cannot have there, the
+  // next bin starts where it would after a 1.
+  void terminate_and_flush(bool value);
 
   Contexts contexts{};
   BitWriter bits;
 
  private:
+  void flush();
   void renormalise();
   void put(bool bit);
 

@@ -141,6 +141,7 @@ struct Slice {
   std::optional<Deblocking> deblocking{};
   bool filter_across = true;
   int entry_point_bits = 20;
+  bool end_of_subset_one_bit = true;  // ends each substream but the last; flushed as a 1 would be
 };
 
 struct SegmentPlace {

@@ -26,7 +26,7 @@ class SegmentWriter {
       if (column_in_tile(scan) == 1) wavefront_contexts_ = cabac_.contexts;
       if (!cabac_.terminate(scan + 1 == end)) {
         if (!starts_substream(scan + 1)) continue;
-        cabac_.terminate(true);  // end_of_subset_one_bit
+        cabac_.terminate_and_flush(slice->end_of_subset_one_bit);
       }
       substreams.push_back(std::exchange(cabac_.bits, {}).bytes());
     }
