@@ -71,29 +71,17 @@ UnitKind kind_of(Bytes unit) {
   return nal[3] & 0x80 ? UnitKind::kFirstSegment : UnitKind::kLaterSegment;
 }
 
-// Each frame record holds one picture. Were a second decoded with it, it would come out in place of the
-// next record's, and every later frame one place late.
-bool starts_two_pictures(Bytes data) {
-  data = from_first_start_code(data);
-  int pictures = 0;
-  for (size_t at = 0; at < data.size() && pictures < 2;) {
-    const Bytes unit = first_unit(data.subspan(at));
-    pictures += kind_of(unit) == UnitKind::kFirstSegment;
-    at += unit.size();
-  }
-  return pictures == 2;
-}
-
 // One unit; or, since the codec must see a picture whole, everything up to its last slice segment. An end of
 // sequence or bitstream behind it comes along: the picture may come out at once, and nothing after it is
-// sent.
-Bytes first_packet(Bytes data) {
+// sent. `second_picture` tells whether another picture starts behind the picture.
+Bytes first_packet(Bytes data, bool& second_picture) {
   size_t size = first_unit(data).size();
   if (kind_of(data.first(size)) != UnitKind::kFirstSegment) return data.first(size);
   for (size_t at = size; at < data.size();) {
     const Bytes unit = first_unit(data.subspan(at));
     const UnitKind kind = kind_of(unit);
-    if (kind == UnitKind::kFirstSegment) break;
+    second_picture = kind == UnitKind::kFirstSegment;
+    if (second_picture) break;
     at += unit.size();
     if (kind != UnitKind::kOther) size = at;
   }
@@ -102,11 +90,15 @@ Bytes first_packet(Bytes data) {
 
 // Sends packets until a picture comes out. Empty data is sent as one empty packet. A packet that fails is
 // not consumed: the codec keeps nothing of it.
-StreamError decode_next_picture(StreamDecoder& sd, Bytes data) {
+StreamError decode_next_picture(StreamDecoder& sd, Bytes data, bool one_picture) {
   Bytes rest = from_first_start_code(data);
   sd.consumed = data.size() - rest.size();
   do {
-    const Bytes packet = first_packet(rest);
+    bool second_picture = false;
+    const Bytes packet = first_packet(rest, second_picture);
+    // A frame record holds one picture. Were a second decoded with it, it would come out in place of the
+    // next record's, and every later frame one place late.
+    if (second_picture && one_picture) return kStreamInvalidData;
     rest = rest.subspan(packet.size());
     sd.packet.data = packet.data();
     sd.packet.size = static_cast<int32_t>(packet.size());
@@ -183,8 +175,7 @@ int stream_decoder_decode_to_buffer(StreamDecoder* sd, Bytes data, uint8_t* out,
                                     Conversion conversion, int* err) {
   sd->consumed = 0;
   if (!out) return fail(err, kStreamBadOutput, kResultNullBuffer);
-  if (starts_two_pictures(data)) return fail(err, kStreamInvalidData);
-  *err = decode_next_picture(*sd, data);
+  *err = decode_next_picture(*sd, data, true);
   if (*err != kStreamOk) return kResultFailed;
   // The picture's own size counts: the context may already have that of the next sequence.
   if (sd->picture->width != expect_w || sd->picture->height != expect_h) return fail(err, kStreamBadOutput);
@@ -219,7 +210,7 @@ int stream_decoder_decode_single(StreamDecoder* sd, Bytes data, const uint8_t* p
   if (!stream_decoder_parse_tag_header(data, &width, &height)) {
     return fail(err, kStreamInvalidData, kResultNoTag);
   }
-  *err = decode_next_picture(*sd, data);
+  *err = decode_next_picture(*sd, data, false);
   if (*err != kStreamOk) return kResultFailed;
   neutralise_chroma(*sd->picture);
   std::copy_n(sd->picture->plane, 3, planes);

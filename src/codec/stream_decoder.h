@@ -52,9 +52,9 @@ struct StreamDecoderDestroy {
 using StreamDecoderHandle = std::unique_ptr<StreamDecoder, StreamDecoderDestroy>;
 
 // Decodes up to the first picture that comes out, and converts it into `out`. An empty payload drains a
-// picture that waits for output. The data may start one picture at most: with a second, nothing is sent and
-// the call fails with kStreamInvalidData. After a failure, the data behind `consumed` is what the codec has
-// not seen. Returns 0, or a negative value with the reason in *err.
+// picture that waits for output. The data may start one picture at most: with a second, neither picture is
+// sent and the call fails with kStreamInvalidData. After a failure, the data behind `consumed` is what the
+// codec has not seen. Returns 0, or a negative value with the reason in *err.
 [[nodiscard]] int stream_decoder_decode_to_buffer(StreamDecoder* sd, std::span<const uint8_t> data,
                                                   uint8_t* out, int expect_w, int expect_h,
                                                   Conversion conversion, int* err);

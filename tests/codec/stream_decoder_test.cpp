@@ -63,7 +63,7 @@ TEST(StreamDecoder, ReportsWhyThereIsNoPictureAndStaysUsable) {
   EXPECT_TRUE(decoder.gives(picture.segments[0], picture));
 }
 
-// Nothing of such a payload reaches the codec, which would refuse the first picture when it came again.
+// Neither picture of such a payload reaches the codec, which would refuse the first when it came again.
 TEST(StreamDecoder, RefusesAPayloadThatStartsTwoPictures) {
   StreamWriter stream;
   const CodedPicture& first = stream.add({}, noise(), {{}, {.start = 5}});
