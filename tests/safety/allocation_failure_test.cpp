@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "support/corpus.h"
@@ -85,10 +86,11 @@ uint32_t checksum(const uint8_t* bytes, int count, uint32_t sum = 0) {
 }
 
 // Runs `job` with its first allocation failing, then its second, and so on until it makes fewer. `check`
-// looks at each outcome once the leak is counted.
+// looks at each outcome once the leak is counted. With `until_the_test_fails`, the first n that fails the
+// test is the last, so that a fault reports once rather than for every n.
 template <class Job, class Check>
-void fail_each_allocation(const Job& job, const Check& check) {
-  for (long n = 1;; ++n) {
+void fail_each_allocation(const Job& job, const Check& check, bool until_the_test_fails = false) {
+  for (long n = 1; !(until_the_test_fails && testing::Test::HasFailure()); ++n) {
     const long blocks_before = heap.live_blocks;
     heap.countdown = n;
     const auto outcome = job();
@@ -201,6 +203,185 @@ TEST(AllocationFailure, DecoderObjectCallsOnAfterAFailure) {
                          [&](const Playback& played) { expect_right_frames(played, undisturbed); });
   }
 }
+
+// Keeps the host's own work out of the count: none of its allocations fails, or brings the failure nearer.
+class HeapPause {
+ public:
+  HeapPause() : countdown_(std::exchange(heap.countdown, 0)) {}
+  HeapPause(const HeapPause&) = delete;
+  HeapPause& operator=(const HeapPause&) = delete;
+  ~HeapPause() { heap.countdown = countdown_; }
+
+ private:
+  long countdown_;
+};
+
+// What a host saw that does the ordinary thing: it parses the whole file, asks for one frame a call, simply
+// calls again after a failure, and never rewinds. Nothing here is on the heap, so that the leak count sees
+// only the library's blocks.
+struct FrameByFrame {
+  static constexpr int kMaxCalls = 40;
+
+  int setup_code = ZAVO_OK;  // of init and parse
+  int calls = 0;
+  std::array<int, kMaxCalls> codes{};
+  std::array<bool, kMaxCalls> delivered{};
+  int failing_call = -1;  // the one in which the allocation failed
+  int frames_out = 0;
+  std::array<int, kMaxCalls> came_out{};  // for each frame out, the index of the frame that it equals, or -1
+};
+
+int max_calls(int frame_count) { return 3 * frame_count + 3; }
+
+int next_frame(ZavoDecoder* dec) {
+  int index = 0;
+  int err = ZAVO_OK;  // the object's recorded code, if any: the answer is written all the same
+  zavo_dec_get_option_4(dec, ZAVO_OPTION_NEXT_FRAME, &index, sizeof index, nullptr, 0, &err);
+  return index;
+}
+
+bool is_same(const ZavoFrame& frame, const Picture& picture) {
+  if (frame.width != picture.width || frame.height != picture.height || frame.delay != picture.delay ||
+      frame.disposal != picture.disposal) {
+    return false;
+  }
+  for (int y = 0; y < frame.height; ++y) {
+    if (std::memcmp(frame.plane[0] + y * frame.stride[0], picture.pixel(0, y), 4 * frame.width) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Prefers the frame's own place, since a file may show the same picture twice.
+int index_of(const ZavoFrame& frame, const std::vector<Picture>& frames, int place) {
+  if (place < static_cast<int>(frames.size()) && is_same(frame, frames[place])) return place;
+  const auto found =
+      std::ranges::find_if(frames, [&](const Picture& picture) { return is_same(frame, picture); });
+  return found == frames.end() ? -1 : static_cast<int>(found - frames.begin());
+}
+
+// Only the frame calls have an allocation fail. `frames` are the file's, in RGBA.
+FrameByFrame play_frame_by_frame(const Bytes& file, const std::vector<Picture>& frames) {
+  FrameByFrame host;
+  ZavoDecoder* dec = nullptr;
+  {
+    const HeapPause pause;
+    dec = zavo_dec_init_4(ZAVO_FORMAT_RGBA, nullptr, nullptr, &host.setup_code);
+    if (host.setup_code == ZAVO_OK) {
+      zavo_dec_decode_buffer_4(dec, file.data(), static_cast<int>(file.size()), ZAVO_FLAG_PARSE_ONLY, nullptr,
+                               &host.setup_code);
+    }
+  }
+  const int frame_count = static_cast<int>(frames.size());
+  while (host.setup_code == ZAVO_OK && host.calls < max_calls(frame_count) && next_frame(dec) < frame_count) {
+    const int call = host.calls++;
+    const bool armed = heap.countdown > 0;
+    ZavoFrame* frame = nullptr;
+    zavo_dec_decode_buffer_4(dec, nullptr, 0, ZAVO_FLAG_ONE_FRAME, &frame, &host.codes[call]);
+    if (armed && heap.countdown == 0) host.failing_call = call;
+    // Once the object has recorded a code, every call reports it, so only `frame` tells whether one came out.
+    host.delivered[call] = frame != nullptr;
+    if (frame) {
+      host.came_out[host.frames_out] = index_of(*frame, frames, host.frames_out);
+      ++host.frames_out;
+    }
+  }
+  zavo_dec_uninit_4(dec);
+  return host;
+}
+
+// Each call's code, with a + where it handed out a frame and a ! where the allocation failed.
+std::string calls_seen(const FrameByFrame& played) {
+  std::ostringstream out;
+  for (int call = 0; call < played.calls; ++call) {
+    out << ' ' << played.codes[call] << (played.delivered[call] ? "+" : "")
+        << (call == played.failing_call ? "!" : "");
+  }
+  return out.str();
+}
+
+std::string first_wrong_frame(const FrameByFrame& played, int frame_count) {
+  std::ostringstream out;
+  for (int i = 0; i < frame_count && out.tellp() == 0; ++i) {
+    if (i >= played.frames_out) {
+      out << "frame " << i << " never came out";
+    } else if (played.came_out[i] == -1) {
+      out << "frame " << i << " came out unlike any of the file's";
+    } else if (played.came_out[i] != i) {
+      out << "frame " << played.came_out[i] << " came out in place of frame " << i;
+    }
+  }
+  if (out.tellp() == 0 && played.frames_out > frame_count) out << played.frames_out << " frames came out";
+  return out.str();
+}
+
+// Only the call in which the allocation failed may hand out nothing, and then it must say why.
+std::string first_empty_call(const FrameByFrame& played) {
+  std::ostringstream out;
+  for (int call = 0; call < played.calls && out.tellp() == 0; ++call) {
+    if (played.delivered[call]) continue;
+    if (call != played.failing_call) {
+      out << "call " << call << " handed out nothing";
+    } else if (played.codes[call] == ZAVO_OK) {
+      out << "call " << call << " failed, but reported success";
+    }
+  }
+  return out.str();
+}
+
+void expect_every_frame_once(const FrameByFrame& played, int frame_count) {
+  ASSERT_EQ(played.setup_code, ZAVO_OK);
+  SCOPED_TRACE("codes of the calls:" + calls_seen(played));
+  EXPECT_TRUE(std::all_of(played.codes.begin(), played.codes.begin() + played.calls, is_documented));
+  EXPECT_EQ(first_wrong_frame(played, frame_count), "");
+  EXPECT_EQ(first_empty_call(played), "");
+}
+
+// A file cut after its first records, at a point where its frames are still those of the whole file: enough
+// for a stream to reorder, few enough to fail every allocation in turn.
+struct Excerpt {
+  CorpusCase corpus;
+  size_t frame_count;
+};
+std::ostream& operator<<(std::ostream& out, const Excerpt& excerpt) { return out << excerpt.corpus; }
+
+using AllocationFailureInAFrameCall = testing::TestWithParam<Excerpt>;
+
+TEST_P(AllocationFailureInAFrameCall, HostThatCallsAgainGetsEveryFrameOnce) {
+  const auto& [corpus, frame_count] = GetParam();
+  ASSERT_LE(max_calls(static_cast<int>(frame_count)), FrameByFrame::kMaxCalls);
+  const Bytes file = first_frames(corpus.file, frame_count);
+  std::vector<FrameSummary> digests = corpus.summaries(ZAVO_FORMAT_RGBA);
+  ASSERT_GE(digests.size(), frame_count);
+  digests.resize(frame_count);
+  // Once they match their digests, these stand in for them: comparing bytes is the same check, and far
+  // cheaper than hashing every frame of every run.
+  const std::vector<Picture> frames = decode_all(file);
+  ASSERT_EQ(summarize(frames), digests);
+
+  const auto check = [&](const FrameByFrame& played) {
+    expect_every_frame_once(played, static_cast<int>(frame_count));
+  };
+  check(play_frame_by_frame(file, frames));
+  ASSERT_FALSE(HasFailure()) << "with nothing failing";
+  fail_each_allocation([&] { return play_frame_by_frame(file, frames); }, check, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AllocationFailureInAFrameCall,
+                         testing::Values(
+                             // A key picture and a group of eight that reorders.
+                             Excerpt{corpus_case("streams/b.zerf"), 9},
+                             Excerpt{corpus_case("streams/k-pyramid.zerf"), 9},
+                             // On to a CRA picture and the leading pictures behind it.
+                             Excerpt{corpus_case("streams/open-gop.zerf"), 9},
+                             // A second decoder, for the alpha stream.
+                             Excerpt{corpus_case("files/alpha.zerf"), 4},
+                             // Tiles that predict from each other.
+                             Excerpt{corpus_case("files/grid-exact.zerf"), 2},
+                             // Delays and disposals that must stay with their frames.
+                             Excerpt{corpus_case("files/animation.zerf"), 4}),
+                         testing::PrintToStringParamName());
 
 // What a converter handed out.
 struct Outcome {
