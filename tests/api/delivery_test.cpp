@@ -162,25 +162,28 @@ TEST(Delivery, FramesBeforeADamagedRecordComeOutHoweverTheFileIsCut) {
 // A record holds one picture. Were a second decoded with it, it would come out in the next record's place,
 // and with reordering every later frame one place late. Calling on fails that record again.
 TEST(Delivery, ARecordThatStartsASecondPictureFails) {
-  constexpr std::string_view kReordered = "streams/b.zerf";
-  constexpr size_t kBad = 5;
+  constexpr std::string_view kReordered = "streams/b.zerf";  // an IDR picture, then groups of eight
   const ZerfFile sound = load_zerf(kReordered);
   const std::vector<FrameSummary> expected = corpus_case(kReordered).summaries();
-  // The bad record's payload, and behind it that of record `other`, which is then left out.
-  const auto with_payload_of = [&](size_t other) {
-    ZerfFile file = sound;
-    append(file.records[kBad].video, sound.records[other].video);
-    if (other != kBad) file.records.erase(file.records.begin() + static_cast<ptrdiff_t>(other));
-    return file.build();
+  struct Case {
+    const char* about;
+    size_t bad;
+    size_t other;  // whose payload goes behind the bad record's; unless it is the bad one, it is left out
   };
-  const std::pair<const char*, Bytes> cases[] = {{"its picture twice", with_payload_of(kBad)},
-                                                 {"the next record's too", with_payload_of(kBad + 1)}};
-  for (const auto& [about, file] : cases) {
+  // A picture twice is a duplicate POC, unless it is an IDR picture: the second copy starts anew.
+  const Case cases[] = {{"a picture of the pyramid twice", 5, 5},
+                        {"the IDR picture twice", 0, 0},
+                        {"the next record's too", 5, 6}};
+  for (const auto& [about, bad, other] : cases) {
     SCOPED_TRACE(about);
+    ZerfFile file = sound;
+    append(file.records[bad].video, sound.records[other].video);
+    if (other != bad) file.records.erase(file.records.begin() + static_cast<ptrdiff_t>(other));
     HostDecoder decoder;
-    EXPECT_EQ(decoder.feed(file), ZAVO_ERR_INVALID_DATA);
+    EXPECT_EQ(decoder.feed(file.build()), ZAVO_ERR_INVALID_DATA);
     EXPECT_EQ(decoder.feed(), ZAVO_ERR_INVALID_DATA);
-    EXPECT_EQ(decoder.summaries(), std::vector(expected.begin(), expected.begin() + kBad));
+    EXPECT_EQ(decoder.summaries(),
+              std::vector(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(bad)));
   }
 }
 
