@@ -13,8 +13,12 @@ constexpr size_t kFirstCapacity = 1024;
 
 bool InputBuffer::append(ByteSpan piece) {
   if (piece.empty()) return true;
-  if (piece.size() > kMemMaxSize - size_) return false;
-  if (piece.size() > capacity_ - size_ && !grow(size_ + piece.size())) return false;
+  const bool fits = !lost_a_piece_ && piece.size() <= kMemMaxSize - size_ &&
+                    (piece.size() <= capacity_ - size_ || grow(size_ + piece.size()));
+  if (!fits) {
+    lost_a_piece_ = true;
+    return false;
+  }
   std::memcpy(data_.get() + size_, piece.data(), piece.size());
   size_ += piece.size();
   return true;

@@ -53,6 +53,26 @@ TEST(Exports, DoNotReadDataThatCannotBeThere) {
   EXPECT_EQ(decoder.feed(), ZAVO_ERR_NO_MEMORY);
 }
 
+// Taken, the rest would start where the lost piece did, so the object takes nothing after it. It still hands
+// out the frames that it holds.
+TEST(Exports, TakeNoPieceBehindOneThatWasLost) {
+  constexpr std::string_view kName = "files/animation.zerf";
+  const Bytes file = read_data_file(kName);
+  const ByteView start = ByteView(file).first(file.size() / 2);
+  HostDecoder decoder;
+  ASSERT_EQ(decoder.feed(start, ZAVO_FLAG_PARSE_ONLY), ZAVO_OK);
+  const int held = decoder.option(ZAVO_OPTION_FRAMES_PARSED);
+  ASSERT_GT(held, 1);
+
+  int code = ZAVO_OK;
+  EXPECT_EQ(zavo_dec_decode_buffer_4(decoder.handle(), "", INT_MAX, 0, nullptr, &code), -1);
+  EXPECT_EQ(code, ZAVO_ERR_NO_MEMORY);
+  EXPECT_EQ(decoder.feed(ByteView(file).subspan(start.size()), ZAVO_FLAG_ONE_FRAME), ZAVO_ERR_NO_MEMORY);
+  EXPECT_EQ(decoder.feed(), ZAVO_ERR_NO_MEMORY);
+  const auto sound = corpus_case(kName).summaries();
+  EXPECT_EQ(decoder.summaries(), std::vector(sound.begin(), sound.begin() + held));
+}
+
 TEST(Exports, KeepWorkingButFailOnceACodeIsRecorded) {
   HostDecoder decoder;
   ASSERT_EQ(decoder.feed(read_data_file("broken/empty-payload.zerf")), ZAVO_ERR_INVALID_DATA);

@@ -175,12 +175,14 @@ void expect_right_frames(const Playback& played, const Playback& undisturbed) {
   }
 }
 
-Bytes first_frames(std::string_view name, size_t count) {
+ZerfFile first_records(std::string_view name, size_t count) {
   ZerfFile file = load_zerf(name);
   file.records.resize(count);
   file.frame_count.reset();
-  return file.build();
+  return file;
 }
+
+Bytes first_frames(std::string_view name, size_t count) { return first_records(name, count).build(); }
 
 TEST(AllocationFailure, DecoderObjectCallsOnAfterAFailure) {
   const struct {
@@ -226,19 +228,24 @@ struct FrameByFrame {
   int calls = 0;
   std::array<int, kMaxCalls> codes{};
   std::array<bool, kMaxCalls> delivered{};
-  int failing_call = -1;  // the one in which the allocation failed
+  std::array<bool, kMaxCalls> nothing_left{};  // to hand out, after the call
+  int failing_call = -1;                       // the one in which the allocation failed
   int frames_out = 0;
   std::array<int, kMaxCalls> came_out{};  // for each frame out, the index of the frame that it equals, or -1
+  int records_held = 0;                   // in the end
 };
 
 int max_calls(int frame_count) { return 3 * frame_count + 3; }
 
-int next_frame(ZavoDecoder* dec) {
-  int index = 0;
+int integer_option(ZavoDecoder* dec, int option) {
+  int answer = 0;
   int err = ZAVO_OK;  // the object's recorded code, if any: the answer is written all the same
-  zavo_dec_get_option_4(dec, ZAVO_OPTION_NEXT_FRAME, &index, sizeof index, nullptr, 0, &err);
-  return index;
+  zavo_dec_get_option_4(dec, option, &answer, sizeof answer, nullptr, 0, &err);
+  return answer;
 }
+
+int next_frame(ZavoDecoder* dec) { return integer_option(dec, ZAVO_OPTION_NEXT_FRAME); }
+int records_held(ZavoDecoder* dec) { return integer_option(dec, ZAVO_OPTION_FRAMES_PARSED); }
 
 bool is_same(const ZavoFrame& frame, const Picture& picture) {
   if (frame.width != picture.width || frame.height != picture.height || frame.delay != picture.delay ||
@@ -261,33 +268,69 @@ int index_of(const ZavoFrame& frame, const std::vector<Picture>& frames, int pla
   return found == frames.end() ? -1 : static_cast<int>(found - frames.begin());
 }
 
+// One call that asks for one frame, with the next piece of the file or with none.
+void call_for_a_frame(ZavoDecoder* dec, ByteView piece, const std::vector<Picture>& frames,
+                      FrameByFrame& host) {
+  const int call = host.calls++;
+  const bool armed = heap.countdown > 0;
+  ZavoFrame* frame = nullptr;
+  zavo_dec_decode_buffer_4(dec, piece.data(), static_cast<int>(piece.size()), ZAVO_FLAG_ONE_FRAME, &frame,
+                           &host.codes[call]);
+  if (armed && heap.countdown == 0) host.failing_call = call;
+  // Once the object has recorded a code, every call reports it, so only `frame` tells whether one came out.
+  host.delivered[call] = frame != nullptr;
+  if (frame) {
+    host.came_out[host.frames_out] = index_of(*frame, frames, host.frames_out);
+    ++host.frames_out;
+  }
+  host.nothing_left[call] = next_frame(dec) >= records_held(dec);
+}
+
+ZavoDecoder* start(FrameByFrame& host) {
+  const HeapPause pause;
+  return zavo_dec_init_4(ZAVO_FORMAT_RGBA, nullptr, nullptr, &host.setup_code);
+}
+
+void finish(ZavoDecoder* dec, FrameByFrame& host) {
+  host.records_held = records_held(dec);
+  zavo_dec_uninit_4(dec);
+}
+
 // Only the frame calls have an allocation fail. `frames` are the file's, in RGBA.
 FrameByFrame play_frame_by_frame(const Bytes& file, const std::vector<Picture>& frames) {
   FrameByFrame host;
-  ZavoDecoder* dec = nullptr;
-  {
+  ZavoDecoder* dec = start(host);
+  if (host.setup_code == ZAVO_OK) {
     const HeapPause pause;
-    dec = zavo_dec_init_4(ZAVO_FORMAT_RGBA, nullptr, nullptr, &host.setup_code);
-    if (host.setup_code == ZAVO_OK) {
-      zavo_dec_decode_buffer_4(dec, file.data(), static_cast<int>(file.size()), ZAVO_FLAG_PARSE_ONLY, nullptr,
-                               &host.setup_code);
-    }
+    zavo_dec_decode_buffer_4(dec, file.data(), static_cast<int>(file.size()), ZAVO_FLAG_PARSE_ONLY, nullptr,
+                             &host.setup_code);
   }
   const int frame_count = static_cast<int>(frames.size());
   while (host.setup_code == ZAVO_OK && host.calls < max_calls(frame_count) && next_frame(dec) < frame_count) {
-    const int call = host.calls++;
-    const bool armed = heap.countdown > 0;
-    ZavoFrame* frame = nullptr;
-    zavo_dec_decode_buffer_4(dec, nullptr, 0, ZAVO_FLAG_ONE_FRAME, &frame, &host.codes[call]);
-    if (armed && heap.countdown == 0) host.failing_call = call;
-    // Once the object has recorded a code, every call reports it, so only `frame` tells whether one came out.
-    host.delivered[call] = frame != nullptr;
-    if (frame) {
-      host.came_out[host.frames_out] = index_of(*frame, frames, host.frames_out);
-      ++host.frames_out;
-    }
+    call_for_a_frame(dec, {}, frames, host);
   }
-  zavo_dec_uninit_4(dec);
+  finish(dec, host);
+  return host;
+}
+
+// A host that gives the file a record a call, the header with the first, asks for a frame each time, and
+// then for the frames that are still due. It never gives a piece twice. Every call may fail.
+FrameByFrame play_record_by_record(const Bytes& file, const std::vector<size_t>& record_ends,
+                                   const std::vector<Picture>& frames) {
+  FrameByFrame host;
+  ZavoDecoder* dec = start(host);
+  size_t fed = 0;
+  for (const size_t end : record_ends) {
+    if (host.setup_code != ZAVO_OK) break;
+    call_for_a_frame(dec, ByteView(file).subspan(fed, end - fed), frames, host);
+    fed = end;
+  }
+  const int frame_count = static_cast<int>(frames.size());
+  while (host.setup_code == ZAVO_OK && host.calls < max_calls(frame_count) &&
+         next_frame(dec) < records_held(dec)) {
+    call_for_a_frame(dec, {}, frames, host);
+  }
+  finish(dec, host);
   return host;
 }
 
@@ -316,15 +359,16 @@ std::string first_wrong_frame(const FrameByFrame& played, int frame_count) {
   return out.str();
 }
 
-// Only the call in which the allocation failed may hand out nothing, and then it must say why.
+// Only the call in which the allocation failed may hand out nothing while frames are due, and then it must
+// say why.
 std::string first_empty_call(const FrameByFrame& played) {
   std::ostringstream out;
   for (int call = 0; call < played.calls && out.tellp() == 0; ++call) {
     if (played.delivered[call]) continue;
-    if (call != played.failing_call) {
+    if (call == played.failing_call) {
+      if (played.codes[call] == ZAVO_OK) out << "call " << call << " failed, but reported success";
+    } else if (!played.nothing_left[call]) {
       out << "call " << call << " handed out nothing";
-    } else if (played.codes[call] == ZAVO_OK) {
-      out << "call " << call << " failed, but reported success";
     }
   }
   return out.str();
@@ -338,50 +382,158 @@ void expect_every_frame_once(const FrameByFrame& played, int frame_count) {
   EXPECT_EQ(first_empty_call(played), "");
 }
 
-// A file cut after its first records, at a point where its frames are still those of the whole file: enough
-// for a stream to reorder, few enough to fail every allocation in turn.
-struct Excerpt {
-  CorpusCase corpus;
-  size_t frame_count;
+// A file and its frames in RGBA, each of which matches a truth from outside the library.
+struct Sample {
+  ZerfFile file;
+  std::vector<Picture> frames;
 };
-std::ostream& operator<<(std::ostream& out, const Excerpt& excerpt) { return out << excerpt.corpus; }
+
+// A file cut after its first records, at a point where its frames are still those of the whole file: enough
+// for a stream to reorder, few enough to fail every allocation in turn. Once they match their digests, the
+// frames stand in for them: comparing bytes is the same check, and far cheaper than hashing every frame of
+// every run.
+Sample corpus_sample(std::string_view name, size_t frame_count, int format = ZAVO_FORMAT_RGBA) {
+  Sample sample{first_records(name, frame_count), {}};
+  sample.frames = decode_all(sample.file.build(), format);
+  std::vector<FrameSummary> digests = corpus_case(name).summaries(format);
+  digests.resize(frame_count);
+  EXPECT_EQ(summarize(sample.frames), digests) << name;
+  return sample;
+}
+
+// Video that does not reorder, with an alpha stream that does, so that only the alpha stream has a payload
+// left half sent when a call fails. The frames are the video's, with the alpha stream's luma in their fourth
+// byte.
+Sample reordering_alpha_stream() {
+  constexpr size_t kFrames = 8;
+  Sample sample = corpus_sample("streams/p.zerf", kFrames);
+  const Sample alpha = corpus_sample("streams/monochrome.zerf", kFrames, ZAVO_FORMAT_YUV420);
+  sample.file.alpha_kind = ZAVO_ALPHA_STREAM;
+  for (size_t i = 0; i < kFrames; ++i) {
+    sample.file.records[i].alpha = alpha.file.records[i].video;
+    Bytes& pixels = sample.frames[i].pixels;
+    const Bytes& luma = alpha.frames[i].pixels;  // the first plane
+    for (size_t pixel = 0; pixel < pixels.size() / 4; ++pixel) pixels[4 * pixel + 3] = luma[pixel];
+  }
+  return sample;
+}
+
+// A grid of two tiles side by side, whose stream reorders: frame f shows the stream's pictures 2f and
+// 2f + 1, the second cut to the frame's width.
+Sample reordering_tile_stream() {
+  constexpr int kFrames = 4;
+  const Sample pictures = corpus_sample("streams/b.zerf", 2 * kFrames);
+  const int tile_width = pictures.file.width;
+  const int tile_height = pictures.file.height;
+  Sample sample{{.width = 2 * tile_width - 16, .height = tile_height - 2}, {}};
+  sample.file.add_tile_grid(tile_width, tile_height, 2);
+  for (int f = 0; f < kFrames; ++f) {
+    const ZerfRecord& left = pictures.file.records[2 * f];
+    sample.file.records.push_back({.tiles = {left.video, pictures.file.records[2 * f + 1].video},
+                                   .delay = left.delay,
+                                   .disposal = left.disposal});
+    Picture frame = pictures.frames[2 * f];
+    frame.width = sample.file.width;
+    frame.height = sample.file.height;
+    frame.pixels.clear();
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const uint8_t* pixel = pictures.frames[2 * f + x / tile_width].pixel(x % tile_width, y);
+        frame.pixels.insert(frame.pixels.end(), pixel, pixel + 4);
+      }
+    }
+    sample.frames.push_back(std::move(frame));
+  }
+  return sample;
+}
+
+struct Excerpt {
+  const char* name;
+  Sample (*make)();
+};
+std::ostream& operator<<(std::ostream& out, const Excerpt& excerpt) { return out << excerpt.name; }
 
 using AllocationFailureInAFrameCall = testing::TestWithParam<Excerpt>;
 
 TEST_P(AllocationFailureInAFrameCall, HostThatCallsAgainGetsEveryFrameOnce) {
-  const auto& [corpus, frame_count] = GetParam();
-  ASSERT_LE(max_calls(static_cast<int>(frame_count)), FrameByFrame::kMaxCalls);
-  const Bytes file = first_frames(corpus.file, frame_count);
-  std::vector<FrameSummary> digests = corpus.summaries(ZAVO_FORMAT_RGBA);
-  ASSERT_GE(digests.size(), frame_count);
-  digests.resize(frame_count);
-  // Once they match their digests, these stand in for them: comparing bytes is the same check, and far
-  // cheaper than hashing every frame of every run.
-  const std::vector<Picture> frames = decode_all(file);
-  ASSERT_EQ(summarize(frames), digests);
+  const Sample sample = GetParam().make();
+  ASSERT_FALSE(HasFailure());
+  const int frame_count = static_cast<int>(sample.frames.size());
+  ASSERT_LE(max_calls(frame_count), FrameByFrame::kMaxCalls);
+  const Bytes file = sample.file.build();
+  ASSERT_EQ(summarize(decode_all(file)), summarize(sample.frames));
 
-  const auto check = [&](const FrameByFrame& played) {
-    expect_every_frame_once(played, static_cast<int>(frame_count));
-  };
-  check(play_frame_by_frame(file, frames));
+  const auto check = [&](const FrameByFrame& played) { expect_every_frame_once(played, frame_count); };
+  check(play_frame_by_frame(file, sample.frames));
   ASSERT_FALSE(HasFailure()) << "with nothing failing";
-  fail_each_allocation([&] { return play_frame_by_frame(file, frames); }, check, true);
+  fail_each_allocation([&] { return play_frame_by_frame(file, sample.frames); }, check, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(, AllocationFailureInAFrameCall,
-                         testing::Values(
-                             // A key picture and a group of eight that reorders.
-                             Excerpt{corpus_case("streams/b.zerf"), 9},
-                             Excerpt{corpus_case("streams/k-pyramid.zerf"), 9},
-                             // On to a CRA picture and the leading pictures behind it.
-                             Excerpt{corpus_case("streams/open-gop.zerf"), 9},
-                             // A second decoder, for the alpha stream.
-                             Excerpt{corpus_case("files/alpha.zerf"), 4},
-                             // Tiles that predict from each other.
-                             Excerpt{corpus_case("files/grid-exact.zerf"), 2},
-                             // Delays and disposals that must stay with their frames.
-                             Excerpt{corpus_case("files/animation.zerf"), 4}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    , AllocationFailureInAFrameCall,
+    testing::Values(
+        // A key picture and a group of eight that reorders.
+        Excerpt{"streams_b_zerf", [] { return corpus_sample("streams/b.zerf", 9); }},
+        Excerpt{"streams_k_pyramid_zerf", [] { return corpus_sample("streams/k-pyramid.zerf", 9); }},
+        // On to a CRA picture and the leading pictures behind it.
+        Excerpt{"streams_open_gop_zerf", [] { return corpus_sample("streams/open-gop.zerf", 9); }},
+        // A second decoder, for the alpha stream.
+        Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }},
+        Excerpt{"alpha_stream_that_reorders", reordering_alpha_stream},
+        // Tiles that predict from each other.
+        Excerpt{"files_grid_exact_zerf", [] { return corpus_sample("files/grid-exact.zerf", 2); }},
+        Excerpt{"tile_stream_that_reorders", reordering_tile_stream},
+        // Delays and disposals that must stay with their frames.
+        Excerpt{"files_animation_zerf", [] { return corpus_sample("files/animation.zerf", 4); }}),
+    testing::PrintToStringParamName());
+
+// Where each record ends in the built file.
+std::vector<size_t> record_ends(ZerfFile file) {
+  std::vector<ZerfRecord> records = std::move(file.records);
+  file.frame_count = static_cast<int>(records.size());
+  file.records.clear();
+  std::vector<size_t> ends;
+  for (ZerfRecord& record : records) {
+    file.records.push_back(std::move(record));
+    ends.push_back(file.build().size());
+  }
+  return ends;
+}
+
+using AllocationFailureWhileFeedingRecords = testing::TestWithParam<Excerpt>;
+
+// The object takes no piece after one that it could not keep, so what it holds is the start of the file.
+TEST_P(AllocationFailureWhileFeedingRecords, HostGetsEveryRecordHeldOnceAndInOrder) {
+  const Sample sample = GetParam().make();
+  ASSERT_FALSE(HasFailure());
+  const int frame_count = static_cast<int>(sample.frames.size());
+  ASSERT_LE(max_calls(frame_count), FrameByFrame::kMaxCalls);
+  const Bytes file = sample.file.build();
+  const std::vector<size_t> ends = record_ends(sample.file);
+  ASSERT_EQ(ends.back(), file.size());
+
+  int runs_cut_short = 0;
+  const auto check = [&](const FrameByFrame& played) {
+    // Only the record whose piece was lost, in the call that failed, and the records after it are missing.
+    if (played.records_held < frame_count) {
+      ++runs_cut_short;
+      EXPECT_EQ(played.records_held, played.failing_call) << "codes of the calls:" << calls_seen(played);
+    }
+    expect_every_frame_once(played, played.records_held);
+  };
+  check(play_record_by_record(file, ends, sample.frames));
+  ASSERT_FALSE(HasFailure()) << "with nothing failing";
+  ASSERT_EQ(runs_cut_short, 0);
+  fail_each_allocation([&] { return play_record_by_record(file, ends, sample.frames); }, check, true);
+  EXPECT_GT(runs_cut_short, 0) << "no piece was lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AllocationFailureWhileFeedingRecords,
+    testing::Values(Excerpt{"streams_b_zerf", [] { return corpus_sample("streams/b.zerf", 9); }},
+                    Excerpt{"files_animation_zerf", [] { return corpus_sample("files/animation.zerf", 4); }},
+                    Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }}),
+    testing::PrintToStringParamName());
 
 // What a converter handed out.
 struct Outcome {
