@@ -127,9 +127,13 @@ ZAVO_API int zavo_dec_getZERFInfo_4(const uint8_t* data, int len, ZerfInfo* info
  * next and freed by zavo_dec_uninit_4. The host may write to their pixels and fields.
  *
  * Running out of memory and a picture that does not decode are recorded for good: every later decode or
- * option call still does its work, but fails with the first such code. A failed allocation loses nothing:
- * a host that calls on gets every later frame once and in order, the one that failed included, though each
- * call reports the code. An `err` may be null, except in zavo_dec_get_option_4. */
+ * option call still does its work, but fails with the first such code. A failed allocation loses no frame
+ * of the bytes held: a host that calls on gets every later frame once and in order, the one that failed
+ * included, though each call reports the code. A call keeps the bytes that it brings unless there is no
+ * memory for them. Then it fails, and no later call appends any, so that the bytes held stay the start of
+ * the file: the frame records that arrived whole before still come out, and the rest of the file is read
+ * with a new object. So a piece is never given twice. An `err` may be null, except in
+ * zavo_dec_get_option_4. */
 
 typedef struct ZavoDecoder ZavoDecoder;
 
@@ -150,8 +154,8 @@ enum {
   ZAVO_FLAG_ONE_FRAME = 2   /* decode at most one frame; has no effect in a single-image file */
 };
 
-/* Appends a copy of the next `len` bytes of the file (any number, also none) and decodes the frames that
- * are complete. Frames go to the callback; without one, *out is the last frame decoded. *out is null
+/* Appends a copy of the next `len` bytes of the file (any number, also none; none once a piece could not
+ * be kept) and decodes the frames that are complete. Frames go to the callback; without one, *out is the last frame decoded. *out is null
  * otherwise, and `out` itself may be null. A frame record holds one picture: one that starts a second
  * does not decode (ZAVO_ERR_INVALID_DATA), and the frames before it are delivered.
  *

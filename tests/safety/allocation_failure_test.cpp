@@ -218,12 +218,43 @@ class HeapPause {
   long countdown_;
 };
 
-// What a host saw that does the ordinary thing: it parses the whole file, asks for one frame a call, simply
-// calls again after a failure, and never rewinds. Nothing here is on the heap, so that the leak count sees
-// only the library's blocks.
-struct FrameByFrame {
+bool is_same(const ZavoFrame& frame, const Picture& picture) {
+  if (frame.width != picture.width || frame.height != picture.height || frame.delay != picture.delay ||
+      frame.disposal != picture.disposal) {
+    return false;
+  }
+  for (int y = 0; y < frame.height; ++y) {
+    if (std::memcmp(frame.plane[0] + y * frame.stride[0], picture.pixel(0, y), 4 * frame.width) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Prefers the frame's own place, since a file may show the same picture twice.
+int index_of(const ZavoFrame& frame, const std::vector<Picture>& frames, int place) {
+  if (place < static_cast<int>(frames.size()) && is_same(frame, frames[place])) return place;
+  const auto found =
+      std::ranges::find_if(frames, [&](const Picture& picture) { return is_same(frame, picture); });
+  return found == frames.end() ? -1 : static_cast<int>(found - frames.begin());
+}
+
+// What a host saw that does the ordinary thing: it asks for one frame a call, or takes them all by callback,
+// simply calls again after a failure, and never rewinds. Nothing here is on the heap, so that the leak count
+// sees only the library's blocks.
+struct CallByCall {
   static constexpr int kMaxCalls = 40;
 
+  CallByCall(const std::vector<Picture>& file_frames, Delivery how) : frames(&file_frames), delivery(how) {}
+
+  void take(const ZavoFrame& frame) {
+    if (frames_out == kMaxCalls) return;
+    came_out[frames_out] = index_of(frame, *frames, frames_out);
+    ++frames_out;
+  }
+
+  const std::vector<Picture>* frames;  // the file's, in RGBA
+  Delivery delivery;
   int setup_code = ZAVO_OK;  // of init and parse
   int calls = 0;
   std::array<int, kMaxCalls> codes{};
@@ -247,58 +278,43 @@ int integer_option(ZavoDecoder* dec, int option) {
 int next_frame(ZavoDecoder* dec) { return integer_option(dec, ZAVO_OPTION_NEXT_FRAME); }
 int records_held(ZavoDecoder* dec) { return integer_option(dec, ZAVO_OPTION_FRAMES_PARSED); }
 
-bool is_same(const ZavoFrame& frame, const Picture& picture) {
-  if (frame.width != picture.width || frame.height != picture.height || frame.delay != picture.delay ||
-      frame.disposal != picture.disposal) {
-    return false;
-  }
-  for (int y = 0; y < frame.height; ++y) {
-    if (std::memcmp(frame.plane[0] + y * frame.stride[0], picture.pixel(0, y), 4 * frame.width) != 0) {
-      return false;
-    }
-  }
-  return true;
+int receive_frame(void* user, ZavoFrame* frame) {
+  static_cast<CallByCall*>(user)->take(*frame);
+  return 0;
 }
 
-// Prefers the frame's own place, since a file may show the same picture twice.
-int index_of(const ZavoFrame& frame, const std::vector<Picture>& frames, int place) {
-  if (place < static_cast<int>(frames.size()) && is_same(frame, frames[place])) return place;
-  const auto found =
-      std::ranges::find_if(frames, [&](const Picture& picture) { return is_same(frame, picture); });
-  return found == frames.end() ? -1 : static_cast<int>(found - frames.begin());
-}
-
-// One call that asks for one frame, with the next piece of the file or with none.
-void call_for_a_frame(ZavoDecoder* dec, ByteView piece, const std::vector<Picture>& frames,
-                      FrameByFrame& host) {
+// One call, with the next piece of the file or with none.
+void call_for_frames(ZavoDecoder* dec, ByteView piece, CallByCall& host) {
   const int call = host.calls++;
   const bool armed = heap.countdown > 0;
+  const int frames_before = host.frames_out;
+  const bool by_callback = host.delivery == Delivery::kCallback;
   ZavoFrame* frame = nullptr;
-  zavo_dec_decode_buffer_4(dec, piece.data(), static_cast<int>(piece.size()), ZAVO_FLAG_ONE_FRAME, &frame,
+  zavo_dec_decode_buffer_4(dec, piece.data(), static_cast<int>(piece.size()),
+                           by_callback ? 0 : ZAVO_FLAG_ONE_FRAME, by_callback ? nullptr : &frame,
                            &host.codes[call]);
   if (armed && heap.countdown == 0) host.failing_call = call;
-  // Once the object has recorded a code, every call reports it, so only `frame` tells whether one came out.
-  host.delivered[call] = frame != nullptr;
-  if (frame) {
-    host.came_out[host.frames_out] = index_of(*frame, frames, host.frames_out);
-    ++host.frames_out;
-  }
+  if (frame) host.take(*frame);
+  // Once the object has recorded a code, every call reports it, so only the frames tell whether one came out.
+  host.delivered[call] = host.frames_out > frames_before;
   host.nothing_left[call] = next_frame(dec) >= records_held(dec);
 }
 
-ZavoDecoder* start(FrameByFrame& host) {
+ZavoDecoder* start(CallByCall& host) {
   const HeapPause pause;
-  return zavo_dec_init_4(ZAVO_FORMAT_RGBA, nullptr, nullptr, &host.setup_code);
+  const ZavoFrameCallback callback = host.delivery == Delivery::kCallback ? receive_frame : nullptr;
+  return zavo_dec_init_4(ZAVO_FORMAT_RGBA, callback, &host, &host.setup_code);
 }
 
-void finish(ZavoDecoder* dec, FrameByFrame& host) {
+void finish(ZavoDecoder* dec, CallByCall& host) {
   host.records_held = records_held(dec);
   zavo_dec_uninit_4(dec);
 }
 
-// Only the frame calls have an allocation fail. `frames` are the file's, in RGBA.
-FrameByFrame play_frame_by_frame(const Bytes& file, const std::vector<Picture>& frames) {
-  FrameByFrame host;
+// The host parses the whole file first, and asks for one frame a call. Only the frame calls have an
+// allocation fail.
+CallByCall play_frame_by_frame(const Bytes& file, const std::vector<Picture>& frames) {
+  CallByCall host(frames, Delivery::kOutParameter);
   ZavoDecoder* dec = start(host);
   if (host.setup_code == ZAVO_OK) {
     const HeapPause pause;
@@ -307,35 +323,35 @@ FrameByFrame play_frame_by_frame(const Bytes& file, const std::vector<Picture>& 
   }
   const int frame_count = static_cast<int>(frames.size());
   while (host.setup_code == ZAVO_OK && host.calls < max_calls(frame_count) && next_frame(dec) < frame_count) {
-    call_for_a_frame(dec, {}, frames, host);
+    call_for_frames(dec, {}, host);
   }
   finish(dec, host);
   return host;
 }
 
-// A host that gives the file a record a call, the header with the first, asks for a frame each time, and
-// then for the frames that are still due. It never gives a piece twice. Every call may fail.
-FrameByFrame play_record_by_record(const Bytes& file, const std::vector<size_t>& record_ends,
-                                   const std::vector<Picture>& frames) {
-  FrameByFrame host;
+// The host gives the file a record a call, the header with the first, and then calls for the frames that are
+// still due. It never gives a piece twice. Every call may fail.
+CallByCall play_record_by_record(const Bytes& file, const std::vector<size_t>& record_ends,
+                                 const std::vector<Picture>& frames, Delivery delivery) {
+  CallByCall host(frames, delivery);
   ZavoDecoder* dec = start(host);
   size_t fed = 0;
   for (const size_t end : record_ends) {
     if (host.setup_code != ZAVO_OK) break;
-    call_for_a_frame(dec, ByteView(file).subspan(fed, end - fed), frames, host);
+    call_for_frames(dec, ByteView(file).subspan(fed, end - fed), host);
     fed = end;
   }
   const int frame_count = static_cast<int>(frames.size());
   while (host.setup_code == ZAVO_OK && host.calls < max_calls(frame_count) &&
          next_frame(dec) < records_held(dec)) {
-    call_for_a_frame(dec, {}, frames, host);
+    call_for_frames(dec, {}, host);
   }
   finish(dec, host);
   return host;
 }
 
 // Each call's code, with a + where it handed out a frame and a ! where the allocation failed.
-std::string calls_seen(const FrameByFrame& played) {
+std::string calls_seen(const CallByCall& played) {
   std::ostringstream out;
   for (int call = 0; call < played.calls; ++call) {
     out << ' ' << played.codes[call] << (played.delivered[call] ? "+" : "")
@@ -344,7 +360,7 @@ std::string calls_seen(const FrameByFrame& played) {
   return out.str();
 }
 
-std::string first_wrong_frame(const FrameByFrame& played, int frame_count) {
+std::string first_wrong_frame(const CallByCall& played, int frame_count) {
   std::ostringstream out;
   for (int i = 0; i < frame_count && out.tellp() == 0; ++i) {
     if (i >= played.frames_out) {
@@ -361,7 +377,7 @@ std::string first_wrong_frame(const FrameByFrame& played, int frame_count) {
 
 // Only the call in which the allocation failed may hand out nothing while frames are due, and then it must
 // say why.
-std::string first_empty_call(const FrameByFrame& played) {
+std::string first_empty_call(const CallByCall& played) {
   std::ostringstream out;
   for (int call = 0; call < played.calls && out.tellp() == 0; ++call) {
     if (played.delivered[call]) continue;
@@ -374,7 +390,7 @@ std::string first_empty_call(const FrameByFrame& played) {
   return out.str();
 }
 
-void expect_every_frame_once(const FrameByFrame& played, int frame_count) {
+void expect_every_frame_once(const CallByCall& played, int frame_count) {
   ASSERT_EQ(played.setup_code, ZAVO_OK);
   SCOPED_TRACE("codes of the calls:" + calls_seen(played));
   EXPECT_TRUE(std::all_of(played.codes.begin(), played.codes.begin() + played.calls, is_documented));
@@ -459,11 +475,11 @@ TEST_P(AllocationFailureInAFrameCall, HostThatCallsAgainGetsEveryFrameOnce) {
   const Sample sample = GetParam().make();
   ASSERT_FALSE(HasFailure());
   const int frame_count = static_cast<int>(sample.frames.size());
-  ASSERT_LE(max_calls(frame_count), FrameByFrame::kMaxCalls);
+  ASSERT_LE(max_calls(frame_count), CallByCall::kMaxCalls);
   const Bytes file = sample.file.build();
   ASSERT_EQ(summarize(decode_all(file)), summarize(sample.frames));
 
-  const auto check = [&](const FrameByFrame& played) { expect_every_frame_once(played, frame_count); };
+  const auto check = [&](const CallByCall& played) { expect_every_frame_once(played, frame_count); };
   check(play_frame_by_frame(file, sample.frames));
   ASSERT_FALSE(HasFailure()) << "with nothing failing";
   fail_each_allocation([&] { return play_frame_by_frame(file, sample.frames); }, check, true);
@@ -500,20 +516,26 @@ std::vector<size_t> record_ends(ZerfFile file) {
   return ends;
 }
 
-using AllocationFailureWhileFeedingRecords = testing::TestWithParam<Excerpt>;
+using AllocationFailureWhileFeedingRecords = testing::TestWithParam<std::tuple<Excerpt, Delivery>>;
+
+std::string name_of_feeding(const testing::TestParamInfo<std::tuple<Excerpt, Delivery>>& info) {
+  const auto& [excerpt, delivery] = info.param;
+  return std::string(excerpt.name) + (delivery == Delivery::kCallback ? "_by_callback" : "_frame_by_frame");
+}
 
 // The object takes no piece after one that it could not keep, so what it holds is the start of the file.
 TEST_P(AllocationFailureWhileFeedingRecords, HostGetsEveryRecordHeldOnceAndInOrder) {
-  const Sample sample = GetParam().make();
+  const auto& [excerpt, delivery] = GetParam();
+  const Sample sample = excerpt.make();
   ASSERT_FALSE(HasFailure());
   const int frame_count = static_cast<int>(sample.frames.size());
-  ASSERT_LE(max_calls(frame_count), FrameByFrame::kMaxCalls);
+  ASSERT_LE(max_calls(frame_count), CallByCall::kMaxCalls);
   const Bytes file = sample.file.build();
   const std::vector<size_t> ends = record_ends(sample.file);
   ASSERT_EQ(ends.back(), file.size());
 
   int runs_cut_short = 0;
-  const auto check = [&](const FrameByFrame& played) {
+  const auto check = [&](const CallByCall& played) {
     // Only the record whose piece was lost, in the call that failed, and the records after it are missing.
     if (played.records_held < frame_count) {
       ++runs_cut_short;
@@ -521,19 +543,23 @@ TEST_P(AllocationFailureWhileFeedingRecords, HostGetsEveryRecordHeldOnceAndInOrd
     }
     expect_every_frame_once(played, played.records_held);
   };
-  check(play_record_by_record(file, ends, sample.frames));
+  const auto play = [&] { return play_record_by_record(file, ends, sample.frames, delivery); };
+  check(play());
   ASSERT_FALSE(HasFailure()) << "with nothing failing";
   ASSERT_EQ(runs_cut_short, 0);
-  fail_each_allocation([&] { return play_record_by_record(file, ends, sample.frames); }, check, true);
+  fail_each_allocation(play, check, true);
   EXPECT_GT(runs_cut_short, 0) << "no piece was lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , AllocationFailureWhileFeedingRecords,
-    testing::Values(Excerpt{"streams_b_zerf", [] { return corpus_sample("streams/b.zerf", 9); }},
-                    Excerpt{"files_animation_zerf", [] { return corpus_sample("files/animation.zerf", 4); }},
-                    Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }}),
-    testing::PrintToStringParamName());
+    testing::Combine(
+        testing::Values(Excerpt{"streams_b_zerf", [] { return corpus_sample("streams/b.zerf", 9); }},
+                        Excerpt{"files_animation_zerf",
+                                [] { return corpus_sample("files/animation.zerf", 4); }},
+                        Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }}),
+        testing::Values(Delivery::kOutParameter, Delivery::kCallback)),
+    name_of_feeding);
 
 // What a converter handed out.
 struct Outcome {
