@@ -155,9 +155,9 @@ enum {
 };
 
 /* Appends a copy of the next `len` bytes of the file (any number, also none; none once a piece could not
- * be kept) and decodes the frames that are complete. Frames go to the callback; without one, *out is the last frame decoded. *out is null
- * otherwise, and `out` itself may be null. A frame record holds one picture: one that starts a second
- * does not decode (ZAVO_ERR_INVALID_DATA), and the frames before it are delivered.
+ * be kept) and decodes the frames that are complete. Frames go to the callback; without one, *out is the last
+ * frame decoded. *out is null otherwise, and `out` itself may be null. A frame record holds one picture: one
+ * that starts a second does not decode (ZAVO_ERR_INVALID_DATA), and the frames before it are delivered.
  *
  * Returns 0, or -1 with the code in *err. Until the header has arrived (in versions 0 and 1, the palette
  * too) the code is ZAVO_ERR_OTHER: keep feeding. Once a malformed frame record has arrived, every call fails
