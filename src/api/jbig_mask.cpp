@@ -1,6 +1,20 @@
 #include "api/jbig_mask.h"
 
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
 #include "zavo/zavo.h"
+
+// JBIG-KIT's objects are linked with their calls to the C library's heap and to abort renamed to these
+// (cmake/dependencies.cmake).
+extern "C" {
+void* zavo_jbig_malloc(size_t size);
+void* zavo_jbig_calloc(size_t count, size_t size);
+void* zavo_jbig_realloc(void* block, size_t size);
+void zavo_jbig_free(void* block);
+[[noreturn]] void zavo_jbig_abort();
+}
 
 namespace zavo {
 namespace {
@@ -8,7 +22,34 @@ namespace {
 constexpr uint64_t kMaxBits = ZAVO_MAX_PIXELS;
 constexpr uint64_t kCoderStateBits = 8 * sizeof(jbg_ardec_state);
 
-// JBIG-KIT allocates whatever the header (T.82, 6.2.2) asks for, and aborts the process if that fails.
+// The mask whose decode runs in this thread. JBIG-KIT allocates only inside jbg_dec_in, and frees with
+// jbg_dec_free, which needs no owner.
+constinit thread_local JbigMask* decoding = nullptr;
+
+// Keeps the block behind it aligned as the heap aligns. Its link comes first, so that a link leads to its
+// header.
+struct alignas(std::max_align_t) BlockHeader {
+  JbigBlockLink link;
+};
+BlockHeader* header_of(JbigBlockLink* link) { return reinterpret_cast<BlockHeader*>(link); }
+constexpr size_t kMaxBlockSize = SIZE_MAX - sizeof(BlockHeader);
+
+void* open_block(BlockHeader* header) { return header + 1; }
+BlockHeader* header_of(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+
+void link_before(JbigBlockLink& next, JbigBlockLink& link) {
+  link.prev = next.prev;
+  link.next = &next;
+  next.prev->next = &link;
+  next.prev = &link;
+}
+
+void unlink(const JbigBlockLink& link) {
+  link.prev->next = link.next;
+  link.next->prev = link.prev;
+}
+
+// JBIG-KIT asks for whatever the header (T.82, 6.2.2) declares, so the header is held to the frame first.
 bool is_acceptable_header(ByteSpan payload, uint32_t width, uint32_t height) {
   ByteReader reader(payload);
   reader.skip(1);  // the first layer
@@ -26,11 +67,75 @@ bool is_acceptable_header(ByteSpan payload, uint32_t width, uint32_t height) {
 
 bool JbigMask::decode(ByteSpan payload, uint32_t width, uint32_t height) {
   if (!is_acceptable_header(payload, width, height)) return false;
-  // JBIG-KIT only reads its input, though it does not declare so.
-  if (jbg_dec_in(&state_, const_cast<uint8_t*>(payload.data()), payload.size(), nullptr) != JBG_EOK) {
+  decoding = this;
+  const bool decoded = decode_image(payload);
+  decoding = nullptr;
+  return decoded && jbg_dec_getwidth(&state_) == width && jbg_dec_getheight(&state_) == height;
+}
+
+// Between setjmp and the jump back from the heap lie only JBIG-KIT's C frames.
+bool JbigMask::decode_image(ByteSpan payload) {
+  if (setjmp(out_of_memory_)) {
+    free_blocks();
+    jbg_dec_init(&state_);
     return false;
   }
-  return jbg_dec_getwidth(&state_) == width && jbg_dec_getheight(&state_) == height;
+  // JBIG-KIT only reads its input, though it does not declare so.
+  return jbg_dec_in(&state_, const_cast<uint8_t*>(payload.data()), payload.size(), nullptr) == JBG_EOK;
+}
+
+void JbigMask::free_blocks() {
+  while (blocks_.next != &blocks_) {
+    JbigBlockLink* link = blocks_.next;
+    unlink(*link);
+    std::free(header_of(link));
+  }
 }
 
 }  // namespace zavo
+
+using zavo::BlockHeader;
+
+// A null block makes JBIG-KIT call abort, which gives up the decode rather than the process.
+extern "C" {
+
+void* zavo_jbig_malloc(size_t size) {
+  if (size > zavo::kMaxBlockSize) return nullptr;
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (!header) return nullptr;
+  zavo::link_before(zavo::decoding->blocks(), header->link);
+  return zavo::open_block(header);
+}
+
+void* zavo_jbig_calloc(size_t count, size_t size) {
+  if (size != 0 && count > zavo::kMaxBlockSize / size) return nullptr;
+  void* block = zavo_jbig_malloc(count * size);
+  if (block) std::memset(block, 0, count * size);
+  return block;
+}
+
+// On failure the block stays linked, to be freed with the rest.
+void* zavo_jbig_realloc(void* block, size_t size) {
+  if (!block) return zavo_jbig_malloc(size);
+  if (size > zavo::kMaxBlockSize) return nullptr;
+  auto* moved = static_cast<BlockHeader*>(std::realloc(zavo::header_of(block), sizeof(BlockHeader) + size));
+  if (!moved) return nullptr;
+  // The neighbours still point where the block was.
+  moved->link.prev->next = &moved->link;
+  moved->link.next->prev = &moved->link;
+  return zavo::open_block(moved);
+}
+
+void zavo_jbig_free(void* block) {
+  if (!block) return;
+  BlockHeader* header = zavo::header_of(block);
+  zavo::unlink(header->link);
+  std::free(header);
+}
+
+[[noreturn]] void zavo_jbig_abort() {
+  if (zavo::decoding) zavo::decoding->give_up();
+  std::abort();
+}
+
+}  // extern "C"

@@ -1,14 +1,17 @@
 // Fails the n-th allocation of a whole job, for every n, and has a host call on with the same decoder object
-// after it. This program replaces the heap's functions, so the allocations of libpng, libjpeg and giflib fail
-// in their turn too.
-#include <dlfcn.h>
+// after it. This program replaces the heap's functions, so the allocations of libpng, libjpeg, giflib and
+// JBIG-KIT fail in their turn too.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "support/corpus.h"
@@ -34,15 +37,7 @@ struct {
   long live_blocks = 0;
 } heap;
 
-// JBIG-KIT aborts the process when an allocation fails.
-bool is_in_jbig_kit(void* code) {
-  Dl_info library;
-  return dladdr(code, &library) && std::strstr(library.dli_fname, "libjbig");
-}
-
-UNCHECKED bool fails(void* caller) {
-  return heap.countdown > 0 && !is_in_jbig_kit(caller) && --heap.countdown == 0;
-}
+UNCHECKED bool fails() { return heap.countdown > 0 && --heap.countdown == 0; }
 
 UNCHECKED void* counted(void* block) {
   heap.live_blocks += block != nullptr;
@@ -53,14 +48,12 @@ UNCHECKED void* counted(void* block) {
 
 #pragma GCC visibility push(default)
 extern "C" {
-UNCHECKED void* malloc(size_t size) noexcept {
-  return fails(__builtin_return_address(0)) ? nullptr : counted(real_malloc(size));
-}
+UNCHECKED void* malloc(size_t size) noexcept { return fails() ? nullptr : counted(real_malloc(size)); }
 UNCHECKED void* calloc(size_t count, size_t size) noexcept {
-  return fails(__builtin_return_address(0)) ? nullptr : counted(real_calloc(count, size));
+  return fails() ? nullptr : counted(real_calloc(count, size));
 }
 UNCHECKED void* realloc(void* block, size_t size) noexcept {
-  if (fails(__builtin_return_address(0))) return nullptr;
+  if (fails()) return nullptr;
   return block ? real_realloc(block, size) : counted(real_malloc(size));
 }
 UNCHECKED void free(void* block) noexcept {
@@ -85,13 +78,33 @@ uint32_t checksum(const uint8_t* bytes, int count, uint32_t sum = 0) {
   return sum;
 }
 
+// What the run under way is, for the report below.
+struct {
+  const char* job = "";
+  long failing_allocation = 0;
+} run;
+
+const int report_fd = dup(STDERR_FILENO);  // a test may capture stderr
+
+// A library that aborts on a failed allocation ends this process, and the test with it: it says where.
+extern "C" void report_abort(int) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  char message[512];
+  const int length = std::snprintf(
+      message, sizeof message, "\n%s.%s%s%s: the process aborted in the run whose allocation %ld failed\n",
+      test->test_suite_name(), test->name(), *run.job ? ", " : "", run.job, run.failing_allocation);
+  if (length > 0) std::ignore = write(report_fd, message, std::min<size_t>(length, sizeof message - 1));
+}
+
 // Runs `job` with its first allocation failing, then its second, and so on until it makes fewer. `check`
 // looks at each outcome once the leak is counted. With `until_the_test_fails`, the first n that fails the
 // test is the last, so that a fault reports once rather than for every n.
 template <class Job, class Check>
 void fail_each_allocation(const Job& job, const Check& check, bool until_the_test_fails = false) {
+  std::signal(SIGABRT, report_abort);
   for (long n = 1; !(until_the_test_fails && testing::Test::HasFailure()); ++n) {
     const long blocks_before = heap.live_blocks;
+    run.failing_allocation = n;
     heap.countdown = n;
     const auto outcome = job();
     const bool failure_was_reached = std::exchange(heap.countdown, 0) == 0;
@@ -311,10 +324,10 @@ void finish(ZavoDecoder* dec, CallByCall& host) {
   zavo_dec_uninit_4(dec);
 }
 
-// The host parses the whole file first, and asks for one frame a call. Only the frame calls have an
-// allocation fail.
-CallByCall play_frame_by_frame(const Bytes& file, const std::vector<Picture>& frames) {
-  CallByCall host(frames, Delivery::kOutParameter);
+// The host parses the whole file first, and then asks for one frame a call or takes them by callback. Only
+// the frame calls have an allocation fail.
+CallByCall play_whole_file(const Bytes& file, const std::vector<Picture>& frames, Delivery delivery) {
+  CallByCall host(frames, delivery);
   ZavoDecoder* dec = start(host);
   if (host.setup_code == ZAVO_OK) {
     const HeapPause pause;
@@ -469,10 +482,16 @@ struct Excerpt {
 };
 std::ostream& operator<<(std::ostream& out, const Excerpt& excerpt) { return out << excerpt.name; }
 
-using AllocationFailureInAFrameCall = testing::TestWithParam<Excerpt>;
+using AllocationFailureInAFrameCall = testing::TestWithParam<std::tuple<Excerpt, Delivery>>;
+
+std::string name_of_host(const testing::TestParamInfo<std::tuple<Excerpt, Delivery>>& info) {
+  const auto& [excerpt, delivery] = info.param;
+  return std::string(excerpt.name) + (delivery == Delivery::kCallback ? "_by_callback" : "_frame_by_frame");
+}
 
 TEST_P(AllocationFailureInAFrameCall, HostThatCallsAgainGetsEveryFrameOnce) {
-  const Sample sample = GetParam().make();
+  const auto& [excerpt, delivery] = GetParam();
+  const Sample sample = excerpt.make();
   ASSERT_FALSE(HasFailure());
   const int frame_count = static_cast<int>(sample.frames.size());
   ASSERT_LE(max_calls(frame_count), CallByCall::kMaxCalls);
@@ -480,28 +499,43 @@ TEST_P(AllocationFailureInAFrameCall, HostThatCallsAgainGetsEveryFrameOnce) {
   ASSERT_EQ(summarize(decode_all(file)), summarize(sample.frames));
 
   const auto check = [&](const CallByCall& played) { expect_every_frame_once(played, frame_count); };
-  check(play_frame_by_frame(file, sample.frames));
+  const auto play = [&] { return play_whole_file(file, sample.frames, delivery); };
+  check(play());
   ASSERT_FALSE(HasFailure()) << "with nothing failing";
-  fail_each_allocation([&] { return play_frame_by_frame(file, sample.frames); }, check, true);
+  fail_each_allocation(play, check, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , AllocationFailureInAFrameCall,
-    testing::Values(
-        // A key picture and a group of eight that reorders.
-        Excerpt{"streams_b_zerf", [] { return corpus_sample("streams/b.zerf", 9); }},
-        Excerpt{"streams_k_pyramid_zerf", [] { return corpus_sample("streams/k-pyramid.zerf", 9); }},
-        // On to a CRA picture and the leading pictures behind it.
-        Excerpt{"streams_open_gop_zerf", [] { return corpus_sample("streams/open-gop.zerf", 9); }},
-        // A second decoder, for the alpha stream.
-        Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }},
-        Excerpt{"alpha_stream_that_reorders", reordering_alpha_stream},
-        // Tiles that predict from each other.
-        Excerpt{"files_grid_exact_zerf", [] { return corpus_sample("files/grid-exact.zerf", 2); }},
-        Excerpt{"tile_stream_that_reorders", reordering_tile_stream},
-        // Delays and disposals that must stay with their frames.
-        Excerpt{"files_animation_zerf", [] { return corpus_sample("files/animation.zerf", 4); }}),
-    testing::PrintToStringParamName());
+    testing::Combine(
+        testing::Values(
+            // A key picture and a group of eight that reorders.
+            Excerpt{"streams_b_zerf", [] { return corpus_sample("streams/b.zerf", 9); }},
+            Excerpt{"streams_k_pyramid_zerf", [] { return corpus_sample("streams/k-pyramid.zerf", 9); }},
+            // On to a CRA picture and the leading pictures behind it.
+            Excerpt{"streams_open_gop_zerf", [] { return corpus_sample("streams/open-gop.zerf", 9); }},
+            // A second decoder, for the alpha stream.
+            Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }},
+            Excerpt{"alpha_stream_that_reorders", reordering_alpha_stream},
+            // Tiles that predict from each other.
+            Excerpt{"files_grid_exact_zerf", [] { return corpus_sample("files/grid-exact.zerf", 2); }},
+            Excerpt{"tile_stream_that_reorders", reordering_tile_stream},
+            // Delays and disposals that must stay with their frames.
+            Excerpt{"files_animation_zerf", [] { return corpus_sample("files/animation.zerf", 4); }}),
+        testing::Values(Delivery::kOutParameter)),
+    name_of_host);
+
+// JBIG-KIT allocates for each mask, and it must give up the decode, not the process.
+INSTANTIATE_TEST_SUITE_P(
+    Masks, AllocationFailureInAFrameCall,
+    testing::Combine(testing::Values(Excerpt{"files_mask_zerf",
+                                             [] { return corpus_sample("files/mask.zerf", 8); }},
+                                     Excerpt{"files_mask_progressive_zerf",
+                                             [] { return corpus_sample("files/mask-progressive.zerf", 6); }},
+                                     Excerpt{"files_mask_standing_zerf",
+                                             [] { return corpus_sample("files/mask-standing.zerf", 5); }}),
+                     testing::Values(Delivery::kOutParameter, Delivery::kCallback)),
+    name_of_host);
 
 // Where each record ends in the built file.
 std::vector<size_t> record_ends(ZerfFile file) {
@@ -517,11 +551,6 @@ std::vector<size_t> record_ends(ZerfFile file) {
 }
 
 using AllocationFailureWhileFeedingRecords = testing::TestWithParam<std::tuple<Excerpt, Delivery>>;
-
-std::string name_of_feeding(const testing::TestParamInfo<std::tuple<Excerpt, Delivery>>& info) {
-  const auto& [excerpt, delivery] = info.param;
-  return std::string(excerpt.name) + (delivery == Delivery::kCallback ? "_by_callback" : "_frame_by_frame");
-}
 
 // The object takes no piece after one that it could not keep, so what it holds is the start of the file.
 TEST_P(AllocationFailureWhileFeedingRecords, HostGetsEveryRecordHeldOnceAndInOrder) {
@@ -559,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [] { return corpus_sample("files/animation.zerf", 4); }},
                         Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }}),
         testing::Values(Delivery::kOutParameter, Delivery::kCallback)),
-    name_of_feeding);
+    name_of_host);
 
 // What a converter handed out.
 struct Outcome {
@@ -617,21 +646,27 @@ struct ConverterJob {
 template <class Check>
 void fail_each_allocation_of(const ConverterJob& job, const Check& check) {
   SCOPED_TRACE(job.name);
+  run.job = job.name;
   testing::internal::CaptureStderr();  // libpng reports its failures
   const Outcome undisturbed = job.run(job.file);
   ASSERT_EQ(undisturbed.code, ZAVO_OK);
   fail_each_allocation([&] { return job.run(job.file); },
                        [&](const Outcome& outcome) { check(outcome, undisturbed); });
   testing::internal::GetCapturedStderr();
+  run.job = "";
 }
 
 TEST(AllocationFailure, ConverterGivesACodeOrTheRightResult) {
   const ConverterJob jobs[] = {
       {"JPEG", convert<ZAVO_PIC_JPEG>, read_data_file("files/still-odd.zerf")},
       {"PNG", convert<ZAVO_PIC_PNG>, read_data_file("files/still-odd.zerf")},
-      {"animated PNG", convert<ZAVO_PIC_APNG>, first_frames("files/mask-standing.zerf", 2)},
+      {"animated PNG, mask", convert<ZAVO_PIC_APNG>, read_data_file("files/mask.zerf")},
+      {"animated PNG, mask in layers", convert<ZAVO_PIC_APNG>, read_data_file("files/mask-progressive.zerf")},
+      {"animated PNG, standing mask", convert<ZAVO_PIC_APNG>, read_data_file("files/mask-standing.zerf")},
       {"PNG sequence", convert_to_sequence, first_frames("files/mask-standing.zerf", 2)},
-      {"GIF, palettes by frame", convert<ZAVO_PIC_GIF>, first_frames("files/mask.zerf", 2)},
+      {"GIF, palettes by frame, mask", convert<ZAVO_PIC_GIF>, read_data_file("files/mask.zerf")},
+      {"GIF, mask in layers", convert<ZAVO_PIC_GIF>, read_data_file("files/mask-progressive.zerf")},
+      {"GIF, standing mask", convert<ZAVO_PIC_GIF>, read_data_file("files/mask-standing.zerf")},
       {"GIF, global palette, reduced", convert<ZAVO_PIC_GIF, 2, 50>, first_frames("files/animation.zerf", 2)},
       {"GIF, the file's palette", convert<ZAVO_PIC_GIF>, first_frames("files/palette.zerf", 2)},
       {"ZOLK", convert_zolk, read_data_file("files/odd.zolk")},
