@@ -130,10 +130,11 @@ ZAVO_API int zavo_dec_getZERFInfo_4(const uint8_t* data, int len, ZerfInfo* info
  * option call still does its work, but fails with the first such code. A failed allocation loses no frame
  * of the bytes held: a host that calls on gets every later frame once and in order, the one that failed
  * included, though each call reports the code. A call keeps the bytes that it brings unless there is no
- * memory for them. Then it fails, and no later call appends any, so that the bytes held stay the start of
- * the file: the frame records that arrived whole before still come out, and the rest of the file is read
- * with a new object. So a piece is never given twice. An `err` may be null, except in
- * zavo_dec_get_option_4. */
+ * memory for them, or they would take the bytes held past 2,147,483,615. Then it fails, and no later call
+ * appends any, the lost piece given again included, so that the bytes held stay the start of the file: the
+ * frame records that arrived whole before still come out, and each such call fails with the same code. To
+ * read the rest, give the whole file to a new object, which hands out the earlier frames again. An `err` may
+ * be null, except in zavo_dec_get_option_4. */
 
 typedef struct ZavoDecoder ZavoDecoder;
 

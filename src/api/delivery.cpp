@@ -37,8 +37,9 @@ void ZavoDecoder::init(int out_format, ZavoFrameCallback callback, void* user) {
 // The frames before a damaged record are delivered as if the file ended there, so that what a host is given
 // does not depend on where it cut the file. The call fails all the same.
 int ZavoDecoder::decode_buffer(ByteSpan data, int flags, ZavoFrame** out) {
-  // A piece that cannot be kept fails its call for good. Later pieces are not taken either, so that no record
-  // is spliced from the two sides of the gap, but the records before it still decode.
+  // A piece that cannot be kept fails its call for good. No later piece is taken either, the lost one given
+  // again included, so that the bytes held stay the start of the file and no record is spliced from the two
+  // sides of the gap. The records before it still decode.
   if (!input_.lost_a_piece() && !input_.append(data)) return record(ZAVO_ERR_NO_MEMORY);
   const int parsed = parse();
   const bool frames_wait = next_frame_ < entries_parsed_;  // never before the header, which sizes the canvas

@@ -13,7 +13,7 @@ constexpr size_t kFirstCapacity = 1024;
 
 bool InputBuffer::append(ByteSpan piece) {
   if (piece.empty()) return true;
-  const bool fits = !lost_a_piece_ && piece.size() <= kMemMaxSize - size_ &&
+  const bool fits = piece.size() <= kMemMaxSize - size_ &&
                     (piece.size() <= capacity_ - size_ || grow(size_ + piece.size()));
   if (!fits) {
     lost_a_piece_ = true;

@@ -11,9 +11,8 @@ namespace zavo {
 
 class InputBuffer {
  public:
-  // Fails, with nothing appended, when memory runs out or an int32 would no longer count the bytes. From then
-  // on it takes no piece at all: the next would take the lost one's place, and the bytes held would no
-  // longer be the start of the file.
+  // Fails, with nothing appended, when memory runs out or the bytes held would pass kMemMaxSize. The loss
+  // is remembered, for the caller refuses every piece after it (api/delivery.cpp).
   [[nodiscard]] bool append(ByteSpan piece);
 
   ByteSpan bytes() const { return {data_.get(), size_}; }
