@@ -12,11 +12,11 @@ find_library(YUV_LIBRARY yuv REQUIRED)
 add_library(zavo_dependencies INTERFACE)
 target_include_directories(zavo_dependencies SYSTEM INTERFACE ${JBIG_INCLUDE_DIR} ${YUV_INCLUDE_DIR})
 target_link_libraries(zavo_dependencies INTERFACE
-  JPEG::JPEG PNG::PNG GIF::GIF zavo_jbig_kit ${YUV_LIBRARY} Threads::Threads)
+  JPEG::JPEG PNG::PNG GIF::GIF ${YUV_LIBRARY} Threads::Threads)
 
-# zavo_jbig_kit: a private copy of JBIG-KIT, which aborts the process when an allocation fails. Its calls to
-# the heap and to abort go to src/api/jbig_mask.cpp instead, so that a mask decode can fail and free what it
-# took. Only the static library can be relinked so.
+# zavo_jbig_kit: the library's own copy of JBIG-KIT, which aborts the process when an allocation fails. Its
+# calls to the heap and to abort go to src/api/jbig_mask.cpp instead, so that a mask decode can fail and free
+# what it took. Only the static library can be relinked so, and only the library's objects link with it.
 find_library(JBIG_ARCHIVE libjbig.a REQUIRED)
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(c_symbol_prefix _)

@@ -10,7 +10,7 @@ target_compile_definitions(zavo_objects PRIVATE ZAVO_BUILDING_LIBRARY)
 # A fused multiply-add rounds differently, and every machine must give the same pixels.
 target_compile_options(zavo_objects PRIVATE
   -ffp-contract=off -fno-exceptions -fno-rtti -fno-semantic-interposition)
-target_link_libraries(zavo_objects PUBLIC zavo_dependencies)
+target_link_libraries(zavo_objects PUBLIC zavo_dependencies zavo_jbig_kit)
 
 # The decoder's hot paths cross files.
 if(ZAVO_LTO)

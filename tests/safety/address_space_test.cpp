@@ -1,11 +1,19 @@
 // A host that limits its address space, as the README advises, and decodes a picture too big for the limit.
-// Each limit runs in a process of its own, which the limit binds alone.
+// On Linux each limit runs in a process of its own, which the limit binds alone. Windows has no such limit,
+// and its 32-bit processes run out of address space soonest, so there the host uses up all of it but a hole.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <cstdlib>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -75,6 +83,49 @@ Outcome decode(const Bytes& file) {
   return outcome;
 }
 
+#ifdef _WIN32
+
+// Takes every block of the address space that it can, but for one hole of the given size, taken first so
+// that it is whole. Its own list is no block of the heap.
+class AddressSpaceHog {
+ public:
+  explicit AddressSpaceHog(size_t hole) {
+    void* kept = std::malloc(hole);
+    for (size_t size = size_t{1} << 30; kept && size >= kSmallest; size /= 2) {
+      while (count_ < kMaxBlocks && (blocks_[count_] = std::malloc(size))) ++count_;
+    }
+    std::free(kept);
+    has_hole_ = kept != nullptr;
+  }
+  AddressSpaceHog(const AddressSpaceHog&) = delete;
+  AddressSpaceHog& operator=(const AddressSpaceHog&) = delete;
+  ~AddressSpaceHog() {
+    for (size_t i = 0; i < count_; ++i) std::free(blocks_[i]);
+  }
+
+  bool has_hole() const { return has_hole_; }
+
+ private:
+  static constexpr size_t kSmallest = 64 << 10;
+  static constexpr size_t kMaxBlocks = 1 << 14;
+
+  void* blocks_[kMaxBlocks] = {};
+  size_t count_ = 0;
+  bool has_hole_ = false;
+};
+
+std::optional<Outcome> decode_under(const Bytes& file, long limit) {
+  if (limit == 0) return decode(file);
+  const auto hog = std::make_unique<AddressSpaceHog>(limit);  // too big for the stack
+  if (!hog->has_hole()) {
+    ADD_FAILURE() << "no hole of that size";
+    return std::nullopt;
+  }
+  return decode(file);
+}
+
+#else
+
 // A process that decodes the file under the limit, if any, and reports through a pipe.
 struct Child {
   pid_t pid;
@@ -108,16 +159,39 @@ std::optional<Outcome> finish(const Child& child) {
   return outcome;
 }
 
+std::optional<Outcome> decode_under(const Bytes& file, long limit) {
+  return finish(start_decoding(file, limit));
+}
+
+#endif
+
 TEST(AddressSpace, HostGetsTheFrameOrACodeUnderEveryLimit) {
   constexpr long kLowest = 100, kHighest = 200;  // in MiB: the range in which the decode runs out
-  constexpr int kAtOnce = 8;
   const Bytes file = masked_picture();
-  const std::optional<Outcome> unlimited = finish(start_decoding(file, 0));
+  const std::optional<Outcome> unlimited = decode_under(file, 0);
   ASSERT_TRUE(unlimited);
   ASSERT_EQ(unlimited->code, ZAVO_OK);
   ASSERT_TRUE(unlimited->delivered);
 
   int frames = 0, codes = 0;
+  const auto count = [&](const std::optional<Outcome>& outcome) {
+    if (!outcome) return;
+    if (outcome->delivered) {
+      ++frames;
+      EXPECT_EQ(outcome->checksum, unlimited->checksum);
+    } else {
+      ++codes;
+      EXPECT_TRUE(outcome->code == ZAVO_ERR_NO_MEMORY || outcome->code == ZAVO_ERR_INVALID_DATA)
+          << outcome->code;
+    }
+  };
+#ifdef _WIN32
+  for (long limit = kLowest; limit <= kHighest; ++limit) {
+    SCOPED_TRACE(testing::Message() << limit << " MiB");
+    count(decode_under(file, limit * kMiB));
+  }
+#else
+  constexpr int kAtOnce = 8;
   for (long first = kLowest; first <= kHighest; first += kAtOnce) {
     std::vector<std::pair<long, Child>> children;
     for (long limit = first; limit < first + kAtOnce && limit <= kHighest; ++limit) {
@@ -125,18 +199,10 @@ TEST(AddressSpace, HostGetsTheFrameOrACodeUnderEveryLimit) {
     }
     for (const auto& [limit, child] : children) {
       SCOPED_TRACE(testing::Message() << limit << " MiB");
-      const std::optional<Outcome> outcome = finish(child);
-      if (!outcome) continue;
-      if (outcome->delivered) {
-        ++frames;
-        EXPECT_EQ(outcome->checksum, unlimited->checksum);
-      } else {
-        ++codes;
-        EXPECT_TRUE(outcome->code == ZAVO_ERR_NO_MEMORY || outcome->code == ZAVO_ERR_INVALID_DATA)
-            << outcome->code;
-      }
+      count(finish(child));
     }
   }
+#endif
   std::printf("Of %ld limits, %d gave the frame and %d a code.\n", kHighest - kLowest + 1, frames, codes);
   // Both, or the range no longer crosses the point where memory runs out.
   EXPECT_GT(frames, 0);
