@@ -31,17 +31,23 @@ constinit thread_local JbigMask* decoding = nullptr;
 struct alignas(std::max_align_t) BlockHeader {
   JbigBlockLink link;
 };
-BlockHeader* header_of(JbigBlockLink* link) { return reinterpret_cast<BlockHeader*>(link); }
 constexpr size_t kMaxBlockSize = SIZE_MAX - sizeof(BlockHeader);
 
-void* open_block(BlockHeader* header) { return header + 1; }
+void* block_of(BlockHeader* header) { return header + 1; }
 BlockHeader* header_of(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+BlockHeader* header_of(JbigBlockLink* link) { return reinterpret_cast<BlockHeader*>(link); }
 
 void link_before(JbigBlockLink& next, JbigBlockLink& link) {
   link.prev = next.prev;
   link.next = &next;
   next.prev->next = &link;
   next.prev = &link;
+}
+
+// For a link that has moved: its neighbours still point where it was.
+void relink(JbigBlockLink& link) {
+  link.prev->next = &link;
+  link.next->prev = &link;
 }
 
 void unlink(const JbigBlockLink& link) {
@@ -85,11 +91,12 @@ bool JbigMask::decode_image(ByteSpan payload) {
 }
 
 void JbigMask::free_blocks() {
-  while (blocks_.next != &blocks_) {
-    JbigBlockLink* link = blocks_.next;
-    unlink(*link);
+  for (JbigBlockLink* link = blocks_.next; link != &blocks_;) {
+    JbigBlockLink* next = link->next;
     std::free(header_of(link));
+    link = next;
   }
+  blocks_ = {&blocks_, &blocks_};
 }
 
 }  // namespace zavo
@@ -104,7 +111,7 @@ void* zavo_jbig_malloc(size_t size) {
   auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
   if (!header) return nullptr;
   zavo::link_before(zavo::decoding->blocks(), header->link);
-  return zavo::open_block(header);
+  return zavo::block_of(header);
 }
 
 void* zavo_jbig_calloc(size_t count, size_t size) {
@@ -120,10 +127,8 @@ void* zavo_jbig_realloc(void* block, size_t size) {
   if (size > zavo::kMaxBlockSize) return nullptr;
   auto* moved = static_cast<BlockHeader*>(std::realloc(zavo::header_of(block), sizeof(BlockHeader) + size));
   if (!moved) return nullptr;
-  // The neighbours still point where the block was.
-  moved->link.prev->next = &moved->link;
-  moved->link.next->prev = &moved->link;
-  return zavo::open_block(moved);
+  zavo::relink(moved->link);
+  return zavo::block_of(moved);
 }
 
 void zavo_jbig_free(void* block) {
