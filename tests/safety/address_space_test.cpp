@@ -166,7 +166,12 @@ std::optional<Outcome> decode_under(const Bytes& file, long limit) {
 #endif
 
 TEST(AddressSpace, HostGetsTheFrameOrACodeUnderEveryLimit) {
-  constexpr long kLowest = 100, kHighest = 200;  // in MiB: the range in which the decode runs out
+  // In MiB: a range across the points where the decode runs out, which a 32-bit build reaches sooner.
+#ifdef _WIN32
+  constexpr long kLowest = 50, kHighest = 150;
+#else
+  constexpr long kLowest = 100, kHighest = 200;
+#endif
   const Bytes file = masked_picture();
   const std::optional<Outcome> unlimited = decode_under(file, 0);
   ASSERT_TRUE(unlimited);
