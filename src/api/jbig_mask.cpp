@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
+#include "platform/thread_slot.h"
 #include "zavo/zavo.h"
 
 // JBIG-KIT's objects are linked with their calls to the C library's heap and to abort renamed to these
@@ -22,9 +24,9 @@ namespace {
 constexpr uint64_t kMaxBits = ZAVO_MAX_PIXELS;
 constexpr uint64_t kCoderStateBits = 8 * sizeof(jbg_ardec_state);
 
-// The mask whose decode runs in this thread. JBIG-KIT allocates only inside jbg_dec_in, and frees with
-// jbg_dec_free, which needs no owner.
-constinit thread_local JbigMask* decoding = nullptr;
+// The mask whose decode runs in this thread, in the thread slot. JBIG-KIT allocates only inside jbg_dec_in,
+// and frees with jbg_dec_free, which needs no owner.
+JbigMask* decoding() { return static_cast<JbigMask*>(thread_slot()); }
 
 // Keeps the block behind it aligned as the heap aligns. Its link comes first, so that a link leads to its
 // header.
@@ -73,9 +75,9 @@ bool is_acceptable_header(ByteSpan payload, uint32_t width, uint32_t height) {
 
 bool JbigMask::decode(ByteSpan payload, uint32_t width, uint32_t height) {
   if (!is_acceptable_header(payload, width, height)) return false;
-  decoding = this;
+  if (!set_thread_slot(this)) return false;
   const bool decoded = decode_image(payload);
-  decoding = nullptr;
+  std::ignore = set_thread_slot(nullptr);  // the room is there
   return decoded && jbg_dec_getwidth(&state_) == width && jbg_dec_getheight(&state_) == height;
 }
 
@@ -110,7 +112,7 @@ void* zavo_jbig_malloc(size_t size) {
   if (size > zavo::kMaxBlockSize) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
   if (!header) return nullptr;
-  zavo::link_before(zavo::decoding->blocks(), header->link);
+  zavo::link_before(zavo::decoding()->blocks(), header->link);
   return zavo::block_of(header);
 }
 
@@ -139,7 +141,7 @@ void zavo_jbig_free(void* block) {
 }
 
 [[noreturn]] void zavo_jbig_abort() {
-  if (zavo::decoding) zavo::decoding->give_up();
+  if (zavo::JbigMask* mask = zavo::decoding()) mask->give_up();
   std::abort();
 }
 
