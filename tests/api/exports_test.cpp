@@ -54,30 +54,36 @@ TEST(Exports, DoNotReadDataThatCannotBeThere) {
 }
 
 // Taken, the rest would start where the lost piece did, so the object takes nothing after it. It still hands
-// out the frames that it holds, also in a call that brings a piece.
+// out the frames that it holds, also in a call that brings a piece, to the callback or through `out`.
 TEST(Exports, TakeNoPieceBehindOneThatWasLost) {
   constexpr std::string_view kName = "files/animation.zerf";
   constexpr int kMostBytesHeld = 2'147'483'615;
   const Bytes file = read_data_file(kName);
   const ByteView start = ByteView(file).first(file.size() / 2);
-  HostDecoder decoder;
-  ASSERT_EQ(decoder.feed(start, ZAVO_FLAG_PARSE_ONLY), ZAVO_OK);
-  const int held = decoder.option(ZAVO_OPTION_FRAMES_PARSED);
-  ASSERT_GT(held, 1);
-
-  // The rest of the file, lost for a length that would pass what an object holds, and which is never read.
   const ByteView rest = ByteView(file).subspan(start.size());
-  const int too_long = kMostBytesHeld - static_cast<int>(start.size()) + 1;
-  int code = ZAVO_OK;
-  EXPECT_EQ(
-      zavo_dec_decode_buffer_4(decoder.handle(), rest.data(), too_long, ZAVO_FLAG_PARSE_ONLY, nullptr, &code),
-      -1);
-  EXPECT_EQ(code, ZAVO_ERR_NO_MEMORY);
-  EXPECT_EQ(decoder.feed(rest, ZAVO_FLAG_ONE_FRAME), ZAVO_ERR_NO_MEMORY) << "the lost piece, given again";
-  EXPECT_EQ(decoder.frames.size(), 1u) << "by a call that brings a piece";
-  EXPECT_EQ(decoder.feed(), ZAVO_ERR_NO_MEMORY);
   const auto sound = corpus_case(kName).summaries();
-  EXPECT_EQ(decoder.summaries(), std::vector(sound.begin(), sound.begin() + held));
+  for (const Delivery delivery : {Delivery::kCallback, Delivery::kOutParameter}) {
+    SCOPED_TRACE(delivery == Delivery::kCallback ? "by callback" : "through out");
+    HostDecoder decoder(ZAVO_FORMAT_RGBA, delivery);
+    ASSERT_EQ(decoder.feed(start, ZAVO_FLAG_PARSE_ONLY), ZAVO_OK);
+    const int held = decoder.option(ZAVO_OPTION_FRAMES_PARSED);
+    ASSERT_GT(held, 1);
+
+    // The rest of the file, lost for a length that would pass what an object holds, and which is never read.
+    const int too_long = kMostBytesHeld - static_cast<int>(start.size()) + 1;
+    int code = ZAVO_OK;
+    EXPECT_EQ(zavo_dec_decode_buffer_4(decoder.handle(), rest.data(), too_long, ZAVO_FLAG_PARSE_ONLY, nullptr,
+                                       &code),
+              -1);
+    EXPECT_EQ(code, ZAVO_ERR_NO_MEMORY);
+    EXPECT_EQ(decoder.feed(rest, ZAVO_FLAG_ONE_FRAME), ZAVO_ERR_NO_MEMORY) << "the lost piece, given again";
+    EXPECT_EQ(decoder.frames.size(), 1u) << "by a call that brings a piece";
+    for (int frame = 1; frame < held; ++frame)
+      EXPECT_EQ(decoder.feed({}, ZAVO_FLAG_ONE_FRAME), ZAVO_ERR_NO_MEMORY);
+    EXPECT_EQ(decoder.feed({}, ZAVO_FLAG_ONE_FRAME), ZAVO_ERR_NO_MEMORY);
+    EXPECT_EQ(decoder.summaries(), std::vector(sound.begin(), sound.begin() + held))
+        << "nothing after the gap";
+  }
 }
 
 TEST(Exports, KeepWorkingButFailOnceACodeIsRecorded) {

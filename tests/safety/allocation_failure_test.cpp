@@ -482,24 +482,36 @@ struct Excerpt {
 };
 std::ostream& operator<<(std::ostream& out, const Excerpt& excerpt) { return out << excerpt.name; }
 
-using AllocationFailureInAFrameCall = testing::TestWithParam<std::tuple<Excerpt, Delivery>>;
+// A host that takes an excerpt's frames in one way, and calls on after each failure.
+class HostThatCallsOn : public testing::TestWithParam<std::tuple<Excerpt, Delivery>> {
+ protected:
+  void SetUp() override {
+    sample_ = std::get<Excerpt>(GetParam()).make();
+    ASSERT_FALSE(HasFailure());
+    frame_count_ = static_cast<int>(sample_.frames.size());
+    ASSERT_LE(max_calls(frame_count_), CallByCall::kMaxCalls);
+    file_ = sample_.file.build();
+  }
+
+  Delivery delivery() const { return std::get<Delivery>(GetParam()); }
+
+  Sample sample_;
+  int frame_count_ = 0;
+  Bytes file_;
+};
 
 std::string name_of_host(const testing::TestParamInfo<std::tuple<Excerpt, Delivery>>& info) {
   const auto& [excerpt, delivery] = info.param;
   return std::string(excerpt.name) + (delivery == Delivery::kCallback ? "_by_callback" : "_frame_by_frame");
 }
 
-TEST_P(AllocationFailureInAFrameCall, HostThatCallsAgainGetsEveryFrameOnce) {
-  const auto& [excerpt, delivery] = GetParam();
-  const Sample sample = excerpt.make();
-  ASSERT_FALSE(HasFailure());
-  const int frame_count = static_cast<int>(sample.frames.size());
-  ASSERT_LE(max_calls(frame_count), CallByCall::kMaxCalls);
-  const Bytes file = sample.file.build();
-  ASSERT_EQ(summarize(decode_all(file)), summarize(sample.frames));
+class AllocationFailureInAFrameCall : public HostThatCallsOn {};
 
-  const auto check = [&](const CallByCall& played) { expect_every_frame_once(played, frame_count); };
-  const auto play = [&] { return play_whole_file(file, sample.frames, delivery); };
+TEST_P(AllocationFailureInAFrameCall, HostThatCallsAgainGetsEveryFrameOnce) {
+  ASSERT_EQ(summarize(decode_all(file_)), summarize(sample_.frames));
+
+  const auto check = [&](const CallByCall& played) { expect_every_frame_once(played, frame_count_); };
+  const auto play = [&] { return play_whole_file(file_, sample_.frames, delivery()); };
   check(play());
   ASSERT_FALSE(HasFailure()) << "with nothing failing";
   fail_each_allocation(play, check, true);
@@ -550,29 +562,23 @@ std::vector<size_t> record_ends(ZerfFile file) {
   return ends;
 }
 
-using AllocationFailureWhileFeedingRecords = testing::TestWithParam<std::tuple<Excerpt, Delivery>>;
+class AllocationFailureWhileFeedingRecords : public HostThatCallsOn {};
 
 // The object takes no piece after one that it could not keep, so what it holds is the start of the file.
 TEST_P(AllocationFailureWhileFeedingRecords, HostGetsEveryRecordHeldOnceAndInOrder) {
-  const auto& [excerpt, delivery] = GetParam();
-  const Sample sample = excerpt.make();
-  ASSERT_FALSE(HasFailure());
-  const int frame_count = static_cast<int>(sample.frames.size());
-  ASSERT_LE(max_calls(frame_count), CallByCall::kMaxCalls);
-  const Bytes file = sample.file.build();
-  const std::vector<size_t> ends = record_ends(sample.file);
-  ASSERT_EQ(ends.back(), file.size());
+  const std::vector<size_t> ends = record_ends(sample_.file);
+  ASSERT_EQ(ends.back(), file_.size());
 
   int runs_cut_short = 0;
   const auto check = [&](const CallByCall& played) {
     // Only the record whose piece was lost, in the call that failed, and the records after it are missing.
-    if (played.records_held < frame_count) {
+    if (played.records_held < frame_count_) {
       ++runs_cut_short;
       EXPECT_EQ(played.records_held, played.failing_call) << "codes of the calls:" << calls_seen(played);
     }
     expect_every_frame_once(played, played.records_held);
   };
-  const auto play = [&] { return play_record_by_record(file, ends, sample.frames, delivery); };
+  const auto play = [&] { return play_record_by_record(file_, ends, sample_.frames, delivery()); };
   check(play());
   ASSERT_FALSE(HasFailure()) << "with nothing failing";
   ASSERT_EQ(runs_cut_short, 0);
@@ -583,10 +589,11 @@ TEST_P(AllocationFailureWhileFeedingRecords, HostGetsEveryRecordHeldOnceAndInOrd
 INSTANTIATE_TEST_SUITE_P(
     , AllocationFailureWhileFeedingRecords,
     testing::Combine(
-        testing::Values(Excerpt{"streams_b_zerf", [] { return corpus_sample("streams/b.zerf", 9); }},
-                        Excerpt{"files_animation_zerf",
-                                [] { return corpus_sample("files/animation.zerf", 4); }},
-                        Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }}),
+        testing::Values(
+            Excerpt{"streams_b_zerf", [] { return corpus_sample("streams/b.zerf", 9); }},
+            Excerpt{"files_animation_zerf", [] { return corpus_sample("files/animation.zerf", 4); }},
+            Excerpt{"files_alpha_zerf", [] { return corpus_sample("files/alpha.zerf", 4); }},
+            Excerpt{"files_mask_standing_zerf", [] { return corpus_sample("files/mask-standing.zerf", 5); }}),
         testing::Values(Delivery::kOutParameter, Delivery::kCallback)),
     name_of_host);
 
